@@ -42,6 +42,8 @@ ConnectionParams ConnectionParams::remote(const Settings& settings, bool* portOk
     p.user = settings.remoteDbUser;
     p.password = settings.remoteDbPassword;
     p.database = settings.remoteDbName;
+    p.limitReads = true;
+    p.readTimeoutSeconds = kRemoteReadSeconds;
     bool ok = false;
     const int port = settings.remoteDbPort.trimmed().toInt(&ok);
     ok = ok && port > 0 && port <= 65535;

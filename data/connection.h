@@ -17,6 +17,12 @@ struct Settings;
 
 // The default silence after which the link watch reports a hung server.
 inline constexpr int kDefaultHangSeconds = 5;
+// The longest a read from the remote database (data-source modes 0 and 4:
+// the downloads, the account and directory operations on it) waits for the
+// server: a remote that stops answering ends the statement with a lost
+// link after this long instead of holding its worker for as long as it
+// hangs. Long enough for a count over a large message table.
+inline constexpr int kRemoteReadSeconds = 30;
 
 struct ConnectionParams {
     // True: the private server over its Unix socket (the program logs in as
@@ -30,25 +36,29 @@ struct ConnectionParams {
     QString password;
     QString database;  // empty: no default database
     int connectTimeoutSeconds = 10;
-    // How long the server may stay silent before it counts as hung. Only the
-    // link watch waits with this limit, on a probe connection of its own
-    // (limitReads set). The program's statements wait for their answer
-    // without a limit: an archive, a repair, a report or a download runs to
-    // its end however long the server works on it. A server that went away
-    // ends a statement at once with a lost link; a hung one is reported by
-    // the link watch while the statement waits for it to come back.
+    // How long the server may stay silent before it counts as hung. The
+    // link watch waits with this limit, on a probe connection of its own,
+    // and so does every connection to the remote database (limitReads set,
+    // kRemoteReadSeconds). The statements on the program's own database wait
+    // for their answer without a limit: an archive, a repair or a report
+    // runs to its end however long the server works on it. A server that
+    // went away ends a statement at once with a lost link; a hung one is
+    // reported by the link watch while the statement waits for it to come
+    // back.
     int readTimeoutSeconds = kDefaultHangSeconds;
     // A server that reads nothing of a statement being sent is not working
     // on it: the send gives up after this long.
     int writeTimeoutSeconds = 30;
-    // Reads give up after readTimeoutSeconds (the link watch's probe).
+    // Reads give up after readTimeoutSeconds (the link watch's probe, the
+    // remote database).
     bool limitReads = false;
 
     // The local database of the settings: the private server when
     // useEmbeddedServer is set, else dbHost/dbPort/dbUser/dbPassword.
     static ConnectionParams local(const Settings& settings, const QString& privateSocketPath);
-    // The remote service database (remoteDbHost ... remoteDbName). *portOk is
-    // false when remoteDbPort is not a number (the port is then 3306).
+    // The remote service database (remoteDbHost ... remoteDbName), its reads
+    // limited to kRemoteReadSeconds. *portOk is false when remoteDbPort is
+    // not a number (the port is then 3306).
     static ConnectionParams remote(const Settings& settings, bool* portOk = nullptr);
 };
 

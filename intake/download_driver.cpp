@@ -1,5 +1,6 @@
 #include "intake/download_driver.h"
 
+#include "intake/remote_unreachable_text.h"
 #include "intake/source_modes.h"
 #include "intake/tracker_packet.h"
 #include "platform/worker_call.h"
@@ -88,6 +89,8 @@ DownloadJob DownloadDriver::makeJob(const DownloadChoice& choice, int objectPosi
         job.texts.insert(n, restr(n));
     job.texts.insert(4, restr(4));
     job.texts.insert(5, restr(5));
+    job.remoteSilentText = Language::instance().windowText(QStringLiteral("Form1"), QLatin1String(kRemoteSilentKey),
+                                                           QString::fromUtf8(kRemoteSilentText));
     job.fuel1 = host_.fuelCalc(1);
     job.fuel2 = host_.fuelCalc(2);
     job.autoTracking = session_.autoTracking;

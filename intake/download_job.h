@@ -88,6 +88,9 @@ struct DownloadJob {
     // The named texts the download writes (867..918), read on the main
     // thread.
     QHash<int, QString> texts;
+    // "удалённый сервер не отвечает" in the interface language, read on the
+    // main thread (empty: the Russian text).
+    QString remoteSilentText;
     // The fuel calibration of both tanks (the decoders' fuel levels).
     FuelCalc fuel1;
     FuelCalc fuel2;

@@ -1,11 +1,40 @@
 #include "intake/download_worker.h"
 
+#include "data/link_cut.h"
 #include "intake/remote_download.h"
 #include "intake/service_download.h"
 
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThread>
 
+#include <atomic>
+#include <functional>
+
 namespace corvane {
+
+// The state one download's thread shares with the worker object: the break
+// flag, the service client's control, the remote connections the end may
+// cut, and the object the signals are emitted from, gone once the thread
+// was let go.
+struct DownloadWorker::Run {
+    std::atomic_bool breakFlag{false};
+    std::shared_ptr<ServiceControl> control = std::make_shared<ServiceControl>();
+    LinkCut cut;
+    QMutex mutex;
+    DownloadWorker* owner = nullptr;
+
+    // Runs `emitOn(owner)` while the owner is there; the owner cannot let
+    // the thread go meanwhile.
+    template <class F>
+    void relay(F&& emitOn)
+    {
+        QMutexLocker lock(&mutex);
+        if (owner)
+            emitOn(*owner);
+    }
+};
 
 namespace {
 
@@ -13,27 +42,54 @@ namespace {
 // worker object, queued to the main thread.
 class SignalSink : public DownloadSink {
 public:
-    explicit SignalSink(DownloadWorker& w) : w_(w) {}
-    void status(const QString& line, bool append) override { emit w_.status(line, append); }
-    void progress(int position, int maximum) override { emit w_.progress(position, maximum); }
-    void breakButton(bool shown) override { emit w_.breakButton(shown); }
-    void counter(qint64 id) override { emit w_.counter(id); }
+    // `relay` runs its argument on the worker object while that is there.
+    using Relay = std::function<void(const std::function<void(DownloadWorker&)>&)>;
+    explicit SignalSink(Relay relay) : relay_(std::move(relay)) {}
+
+    void status(const QString& line, bool append) override
+    {
+        relay_([&](DownloadWorker& w) { emit w.status(line, append); });
+    }
+    void progress(int position, int maximum) override
+    {
+        relay_([&](DownloadWorker& w) { emit w.progress(position, maximum); });
+    }
+    void breakButton(bool shown) override
+    {
+        relay_([&](DownloadWorker& w) { emit w.breakButton(shown); });
+    }
+    void counter(qint64 id) override
+    {
+        relay_([&](DownloadWorker& w) { emit w.counter(id); });
+    }
     void objectsSynced(const QVector<obj>& updated, const QVector<qint32>& inserted) override
     {
-        emit w_.objectsSynced(updated, inserted);
+        relay_([&](DownloadWorker& w) { emit w.objectsSynced(updated, inserted); });
     }
-    void objectRenamed(qint32 oldId, qint32 newId) override { emit w_.objectRenamed(oldId, newId); }
-    void liveStates(const LiveUpdates& updates) override { emit w_.liveStates(updates); }
-    void messages(const mess_auto_array& entries) override { emit w_.messages(entries); }
-    void failure(const QString& text) override { emit w_.failure(text); }
+    void objectRenamed(qint32 oldId, qint32 newId) override
+    {
+        relay_([&](DownloadWorker& w) { emit w.objectRenamed(oldId, newId); });
+    }
+    void liveStates(const LiveUpdates& updates) override
+    {
+        relay_([&](DownloadWorker& w) { emit w.liveStates(updates); });
+    }
+    void messages(const mess_auto_array& entries) override
+    {
+        relay_([&](DownloadWorker& w) { emit w.messages(entries); });
+    }
+    void failure(const QString& text) override
+    {
+        relay_([&](DownloadWorker& w) { emit w.failure(text); });
+    }
 
 private:
-    DownloadWorker& w_;
+    Relay relay_;
 };
 
 }  // namespace
 
-DownloadWorker::DownloadWorker(QObject* parent) : QObject(parent), m_control(std::make_shared<ServiceControl>())
+DownloadWorker::DownloadWorker(QObject* parent) : QObject(parent)
 {
     qRegisterMetaType<corvane::DownloadOutcome>();
     qRegisterMetaType<corvane::LiveUpdates>();
@@ -42,29 +98,33 @@ DownloadWorker::DownloadWorker(QObject* parent) : QObject(parent), m_control(std
     qRegisterMetaType<QVector<qint32>>();
 }
 
-DownloadWorker::~DownloadWorker()
+DownloadWorker::~DownloadWorker() { stop(); }
+
+void DownloadWorker::requestBreak()
 {
-    requestBreak();
-    wait();
+    if (!m_run)
+        return;
+    m_run->breakFlag.store(true);
+    m_run->control->requestBreak();
 }
 
 bool DownloadWorker::start(DownloadJob job)
 {
     if (m_thread)
         return false;
-    m_break.store(false);
-    m_control->clearBreak();
-    m_thread = QThread::create([this, job = std::move(job)]() mutable {
-        SignalSink sink(*this);
+    m_run = std::make_shared<Run>();
+    m_run->owner = this;
+    m_thread = QThread::create([run = m_run, job = std::move(job)]() mutable {
+        SignalSink sink([&run](const std::function<void(DownloadWorker&)>& f) { run->relay(f); });
         DownloadOutcome outcome;
         if (sourceKind(job.mode).channel() == SourceChannel::Service) {
-            ServiceDownload download(std::move(job), sink, m_break, m_control);
+            ServiceDownload download(std::move(job), sink, run->breakFlag, run->control);
             outcome = download.run();
         } else {
-            RemoteDownload download(std::move(job), sink, m_break);
+            RemoteDownload download(std::move(job), sink, run->breakFlag, &run->cut);
             outcome = download.run();
         }
-        emit finished(outcome);
+        run->relay([&](DownloadWorker& w) { emit w.finished(outcome); });
     });
     m_thread->setObjectName(QStringLiteral("remote download"));
     QThread* thread = m_thread;
@@ -77,13 +137,49 @@ bool DownloadWorker::start(DownloadJob job)
     return true;
 }
 
+void DownloadWorker::forgetThread()
+{
+    QThread* t = m_thread;
+    m_thread = nullptr;
+    t->deleteLater();
+}
+
 void DownloadWorker::wait()
 {
-    if (QThread* t = m_thread) {
-        t->wait();
-        m_thread = nullptr;
-        t->deleteLater();
+    if (m_thread) {
+        m_thread->wait();
+        forgetThread();
     }
+}
+
+bool DownloadWorker::stop()
+{
+    QThread* t = m_thread;
+    if (!t)
+        return true;
+    requestBreak();
+    m_run->control->close();
+    bool ended = t->wait(QDeadlineTimer(kStopGraceMs));
+    if (!ended) {
+        m_run->cut.cut();
+        ended = t->wait(QDeadlineTimer(kStopCutMs));
+    }
+    if (ended) {
+        forgetThread();
+        return true;
+    }
+    // Let go: the thread's signals no longer reach this object, and its
+    // object is deleted once it has ended (or never, when the program ends
+    // first).
+    {
+        QMutexLocker lock(&m_run->mutex);
+        m_run->owner = nullptr;
+    }
+    disconnect(t, nullptr, this, nullptr);
+    connect(t, &QThread::finished, t, &QObject::deleteLater);
+    m_thread = nullptr;
+    m_run.reset();
+    return false;
 }
 
 }  // namespace corvane

@@ -4,8 +4,15 @@
 // connections and hands every status line, progress step, counter move,
 // object change and message-window entry to the main thread as a queued
 // signal. The break flag is atomic and tested after each page. The object
-// lives on the main thread; its destructor asks a running download to
-// stop and waits for it.
+// lives on the main thread.
+//
+// Its end (stop(), the destructor) never waits for the thread without a
+// bound, whatever the remote side does: it tells the download to stop and
+// closes the service client's waits, gives the thread kStopGraceMs to end
+// after its page, then cuts the thread's remote connection (its socket shut
+// down: a read waiting on a remote server that hangs ends at once) and
+// waits kStopCutMs more. A thread still running after that is let go: it
+// no longer reaches this object and ends on its own.
 #include "intake/download_job.h"
 #include "intake/download_sink.h"
 #include "intake/service_sock.h"
@@ -13,7 +20,6 @@
 #include <QObject>
 #include <QVector>
 
-#include <atomic>
 #include <memory>
 
 class QThread;
@@ -25,6 +31,10 @@ class ServiceControl;
 class DownloadWorker : public QObject {
     Q_OBJECT
 public:
+    // The bounds of stop(): at most kStopGraceMs + kStopCutMs in all.
+    static constexpr int kStopGraceMs = 1000;
+    static constexpr int kStopCutMs = 2000;
+
     explicit DownloadWorker(QObject* parent = nullptr);
     ~DownloadWorker() override;
 
@@ -33,14 +43,13 @@ public:
     bool isRunning() const { return m_thread != nullptr; }
     // The download ends after the page it is on (a wait for the remote
     // service's reply ends at once).
-    void requestBreak()
-    {
-        m_break.store(true);
-        m_control->requestBreak();
-    }
+    void requestBreak();
     // Waits until the running download has ended (finished is then still
     // delivered by the event loop).
     void wait();
+    // The program's end: stops the running download within the bounds
+    // above. True when its thread has ended, false when it was let go.
+    bool stop();
 
 signals:
     void status(const QString& line, bool append);
@@ -55,9 +64,12 @@ signals:
     void finished(const corvane::DownloadOutcome& outcome);
 
 private:
+    struct Run;
+    void forgetThread();
+
     QThread* m_thread = nullptr;
-    std::atomic_bool m_break{false};
-    std::shared_ptr<ServiceControl> m_control;
+    // What the running download's thread shares with this object.
+    std::shared_ptr<Run> m_run;
 };
 
 }  // namespace corvane

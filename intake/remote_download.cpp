@@ -1,6 +1,7 @@
 #include "intake/remote_download.h"
 
 #include "data/connection.h"
+#include "data/link_cut.h"
 #include "intake/day_time.h"
 #include "intake/download_batch.h"
 #include "intake/local_download_store.h"
@@ -47,8 +48,8 @@ struct RemoteDownload::Texts {
     int messages;  // "Запрос сообщений", then the eight after it
 };
 
-RemoteDownload::RemoteDownload(DownloadJob job, DownloadSink& sink, const std::atomic_bool& breakFlag)
-    : DownloadRun(std::move(job), sink, breakFlag), m_uid(m_job.remoteUserId)
+RemoteDownload::RemoteDownload(DownloadJob job, DownloadSink& sink, const std::atomic_bool& breakFlag, LinkCut* cut)
+    : DownloadRun(std::move(job), sink, breakFlag), m_uid(m_job.remoteUserId), m_cut(cut)
 {
 }
 
@@ -57,7 +58,18 @@ RemoteDownload::~RemoteDownload() = default;
 void RemoteDownload::remoteLost(const QString& why)
 {
     m_out.linkLost = true;
-    const QString line = QStringLiteral("Связь с удаленной базой прервана: ") + why;
+    // The client library ends a read at its bound with a lost link; the
+    // time the statement took tells that case from a link that broke.
+    constexpr qint64 kEarlyMs = 200;  // the bound is kept to within a tick
+    const qint64 boundMs = qint64(std::max(1, m_job.remote.readTimeoutSeconds)) * 1000;
+    const bool silent = m_job.remote.limitReads && m_asked.isValid() && m_asked.elapsed() >= boundMs - kEarlyMs;
+    QString reason = why;
+    if (silent) {
+        const QString text = m_job.remoteSilentText.isEmpty() ? QString::fromUtf8(kRemoteSilentText)
+                                                              : m_job.remoteSilentText;
+        reason = text + QStringLiteral(" (") + why + QLatin1Char(')');
+    }
+    const QString line = QStringLiteral("Связь с удаленной базой прервана: ") + reason;
     log(line);
     m_sink.failure(line);
 }
@@ -81,6 +93,7 @@ DownloadOutcome RemoteDownload::run()
             box(kRemoteTitle, kRemoteUnreachable);
             return m_out;
         }
+        const LinkCut::Hold held(m_cut, remote);
         LocalDownloadStore local(m_job.local, QStringLiteral("download_local"), m_sink, m_objects, m_batch, m_sync);
         if (local.isOpen()) {
             m_batch->counterMoved = [this](qint64 id) {
@@ -117,6 +130,7 @@ bool RemoteDownload::login(QSqlDatabase& remote)
     QSqlQuery q(remote);
     q.prepare(QStringLiteral("SELECT uid, pwd FROM service_users WHERE name=?"));
     q.addBindValue(m_job.serviceLogin);
+    asking();
     if (!q.exec()) {
         remoteLost(q.lastError().text());
         return false;
@@ -141,6 +155,7 @@ bool RemoteDownload::login(QSqlDatabase& remote)
             + QLatin1Char(')');
     m_objectsQuery = QStringLiteral("SELECT * FROM objects WHERE owner=%1").arg(uid) + filter;
     QSqlQuery o(remote);
+    asking();
     if (!o.exec(m_objectsQuery + QStringLiteral(" LIMIT 1"))) {
         remoteLost(o.lastError().text());
         return false;
@@ -168,6 +183,7 @@ bool RemoteDownload::synchronise(QSqlDatabase& remote, QSqlDatabase&, const Text
     }
     QSqlQuery q(remote);
     q.setForwardOnly(true);
+    asking();
     if (!q.exec(sql)) {
         remoteLost(q.lastError().text());
         return false;
@@ -229,12 +245,17 @@ void RemoteDownload::download(QSqlDatabase& remote, QSqlDatabase&, const Texts& 
     qint64 count = 0;
     {
         QSqlQuery c(remote);
+        asking();
         if (c.exec(QStringLiteral("SELECT count(*) AS cnt FROM ") + table
                    + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition))
-            && c.next())
+            && c.next()) {
             count = c.value(0).toLongLong();
-        else
+        } else if (isLostLinkError(c.lastError().nativeErrorCode())) {
+            remoteLost(c.lastError().text());
+            return;
+        } else {
             log(QStringLiteral("Сообщения не сосчитаны: ") + c.lastError().text());
+        }
     }
     if (count <= 0) {
         log(t.messages + 1);
@@ -269,6 +290,7 @@ void RemoteDownload::download(QSqlDatabase& remote, QSqlDatabase&, const Texts& 
             where = (where.isEmpty() ? QString() : where + QStringLiteral(" AND ")) + QStringLiteral("id>%1").arg(*after);
         QSqlQuery q(remote);
         q.setForwardOnly(true);
+        asking();
         if (!q.exec(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table
                     + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)
                     + QStringLiteral(" ORDER BY id LIMIT %1").arg(page))) {

@@ -13,13 +13,15 @@
 // Each page is stored by DownloadBatch before the next is asked for; the
 // counter `lastMessageId` moves (rb1 and rb3 only: the choices that read
 // every row above it) to the last source id whose rows are all stored. A
-// remote database that goes away, a page that cannot be stored and the
-// break flag end the download with what was stored.
+// remote database that goes away or does not answer a read within its
+// bound (the remote connection's readTimeoutSeconds), a page that cannot
+// be stored and the break flag end the download with what was stored.
 //
 // Opens its own local and remote connections; never touches the program's
 // state: everything reaches the main thread through the sink.
 #include "intake/download_run.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 
@@ -27,10 +29,13 @@ namespace corvane {
 
 struct DownloadState;
 struct IntakeContext;
+class LinkCut;
 
 class RemoteDownload : private DownloadRun {
 public:
-    RemoteDownload(DownloadJob job, DownloadSink& sink, const std::atomic_bool& breakFlag);
+    // `cut`, when given, may cut the remote connection from another thread
+    // (the program's end): the download then ends with a lost link.
+    RemoteDownload(DownloadJob job, DownloadSink& sink, const std::atomic_bool& breakFlag, LinkCut* cut = nullptr);
     ~RemoteDownload();
 
     DownloadOutcome run();
@@ -47,12 +52,20 @@ private:
     bool takeServiceRow(const QSqlRecord& row, DownloadState& state, const IntakeContext& ctx);
     bool takeWorkstationRow(const QSqlRecord& row);
     void workstationLiveState(const pending_row& r, double moment, const QSqlRecord& row);
+    // A statement on the remote database is sent (the time its answer
+    // takes is measured).
+    void asking() { m_asked.start(); }
+    // The remote link was lost: the status line and the error panel say
+    // why, and that the remote does not answer when the statement's read
+    // ran into its bound.
     void remoteLost(const QString& why);
 
     qint32 m_uid = -1;
     QString m_objectsQuery;   // mode 0: the account's objects
     int m_nullValues = 0;     // NULL values that took the column's default
     int m_badValues = 0;      // values that did not parse
+    LinkCut* m_cut = nullptr;
+    QElapsedTimer m_asked;    // since the last statement on the remote was sent
 };
 
 }  // namespace corvane

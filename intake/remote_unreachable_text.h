@@ -11,6 +11,12 @@ namespace corvane {
 
 inline constexpr int kRemoteTitle = 4, kRemoteUnreachable = 5;
 
+// The reason a download gives when the remote database did not answer a
+// read within its bound (ConnectionParams::readTimeoutSeconds), and the
+// main window's text that translates it.
+inline constexpr char kRemoteSilentText[] = "удалённый сервер не отвечает";
+inline constexpr char kRemoteSilentKey[] = "statusLog.remoteSilent";
+
 // Runs `work(db)` on a connection of the calling (worker) thread to the
 // remote database, named from `prefix`, and returns its outcome; when the
 // connection does not open, the outcome is the box above with the reason in

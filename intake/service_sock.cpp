@@ -87,6 +87,7 @@ bool ServiceSock::connect_service(int* windowsCode)
         socket_->connectToHost(config_.proxyHost, config_.proxyPort);
     else
         socket_->connectToHost(config_.host, config_.port);
+    // One wait: Qt gives the attempt up when a wait to connect times out.
     if (!socket_->waitForConnected(connectTimeoutMs_)) {
         if (windowsCode)
             *windowsCode = windows_socket_code(socket_->error());
@@ -168,7 +169,25 @@ bool ServiceSock::write_frame(const QByteArray& frame)
         return false;
     if (socket_->write(frame) != frame.size())
         return false;
-    return socket_->waitForBytesWritten(connectTimeoutMs_) || socket_->bytesToWrite() == 0;
+    return waitSliced([this](int ms) { return socket_->waitForBytesWritten(ms) || socket_->bytesToWrite() == 0; })
+        || socket_->bytesToWrite() == 0;
+}
+
+bool ServiceSock::waitSliced(const std::function<bool(int)>& wait)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        if (control_->closed())
+            return false;
+        const qint64 left = connectTimeoutMs_ - t.elapsed();
+        if (left <= 0)
+            return false;
+        if (wait(int(qMin<qint64>(left, kCloseSliceMs))))
+            return true;
+        if (!socket_ || socket_->state() == QAbstractSocket::UnconnectedState)
+            return false;
+    }
 }
 
 bool ServiceSock::send_buf(const QByteArray& command)

@@ -7,7 +7,11 @@
 // Replies are read until they are whole: a generation-5 frame until its
 // 9 + length bytes are in, a generation-1 frame until its CRC checks or
 // kQuietMs pass without a byte, a compressed reply until its zlib stream
-// ends. The time limit of read_bytes holds over all of it.
+// ends. The time limit of read_bytes holds over all of it. Every wait has
+// its limit (a connect and a send kConnectTimeoutMs, a reply its own); a
+// send and a reply end within a slice once the shared control is closed
+// (the program's end), whatever the peer does, and no connect starts after
+// that (one under way ends at its limit).
 #include "intake/service_config.h"
 
 #include <QAbstractSocket>
@@ -15,6 +19,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QTcpSocket;
@@ -46,6 +51,8 @@ class ServiceSock {
 public:
     static constexpr int kConnectTimeoutMs = 10000;
     static constexpr int kQuietMs = 300;
+    // How soon a wait to send sees the control closed.
+    static constexpr int kCloseSliceMs = 20;
 
     // `control` is shared with the main thread; without one the client
     // has its own.
@@ -96,6 +103,10 @@ public:
 private:
     bool socks4_handshake(int* windowsCode);
     bool wait_bytes(int ms);
+    // Runs `wait(ms)` in slices up to the send time limit, giving up at
+    // once when the control is closed (the program's end); true when a
+    // slice's wait succeeded.
+    bool waitSliced(const std::function<bool(int)>& wait);
 
     ServiceConfig config_;
     std::unique_ptr<QTcpSocket> socket_;

@@ -47,6 +47,29 @@
 //    request is looked at only by an event loop about to wait for events,
 //    which processEvents() never does. A loop that must count as an open
 //    wait (so that the shutdown waits for it) holds a NestedWaits::Scope.
+//
+// The rule of the program's end and of outside input
+// --------------------------------------------------
+// The program ends within 10 s of a close request ("Да", SIGTERM, the
+// session's logout) whatever any server or peer does: a database that
+// stopped answering, a remote server that hangs mid-download, a tile server
+// that trickles. No outside input (a peer's bytes, a file, an HTTP answer)
+// stops the main thread for more than a fraction of a second, grows memory
+// without bound, or ends the process. Therefore:
+// 5. Every read from another machine or process has a bound in time: the
+//    remote database's connections read with MYSQL_OPT_READ_TIMEOUT of
+//    kRemoteReadSeconds (30 s, data/connection.h), after which a download
+//    says "удалённый сервер не отвечает"; the remote service's client waits
+//    its reply limits (3 to 60 s) and connects and sends within 10 s
+//    (intake/service_sock.h); a closed control ends a reply's or a send's
+//    wait at once.
+// 6. The shutdown never waits for a worker thread without a bound. It tells
+//    the worker to stop, waits a short while, then cuts the worker's
+//    connection (its socket shut down, data/link_cut.h; the service
+//    client's control closed) and waits a short while more; a thread still
+//    running is let go, and it must not reach its owner after that. The
+//    download's worker waits 1 s, then 2 s after the cut
+//    (DownloadWorker::kStopGraceMs, kStopCutMs): at most 3 s of the 10.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QObject>

@@ -6,6 +6,7 @@
 // holding device packets) or as another workstation's database (the
 // program's own schema, filled with gps_objects and gps_coords rows).
 // Plain SQL through QtSql: no part of the program builds these tables.
+#include "tests/support/networked_server.h"
 #include "tests/support/private_server_fixture.h"
 
 #include <QByteArray>
@@ -20,23 +21,28 @@
 
 namespace corvane::test {
 
-// A database of its own on the private server, dropped at the end.
+// A database of its own on the private server (or on a networked server,
+// a machine of its own as a remote database is), dropped at the end.
 class ExtraDatabase {
 public:
-    explicit ExtraDatabase(const QString& tag)
+    explicit ExtraDatabase(const QString& tag, const NetworkedServer* networked = nullptr) : m_networked(networked)
     {
         static std::atomic_int counter{0};
         m_name = QStringLiteral("x%1_%2_%3").arg(tag).arg(QCoreApplication::applicationPid()).arg(++counter);
         QString error;
-        m_ok = execOnServer(QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET cp1251").arg(m_name), &error);
+        m_ok = onServer(QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET cp1251").arg(m_name), &error);
         m_error = error;
         if (!m_ok)
             return;
         m_connection = QStringLiteral("extra_") + m_name;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connection);
-        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + privateServer()->socketPath());
-        db.setUserName(QStringLiteral("root"));
-        db.setDatabaseName(m_name);
+        if (m_networked) {
+            configureConnection(db, m_networked->params(m_name));
+        } else {
+            db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + privateServer()->socketPath());
+            db.setUserName(QStringLiteral("root"));
+            db.setDatabaseName(m_name);
+        }
         m_ok = db.open() && prepareSession(db, &m_error);
         if (!m_ok && m_error.isEmpty())
             m_error = db.lastError().text();
@@ -48,7 +54,7 @@ public:
             QSqlDatabase::removeDatabase(m_connection);
         }
         if (!m_name.isEmpty())
-            execOnServer(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
+            onServer(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
     }
     ExtraDatabase(const ExtraDatabase&) = delete;
     ExtraDatabase& operator=(const ExtraDatabase&) = delete;
@@ -69,6 +75,12 @@ public:
     }
 
 private:
+    bool onServer(const QString& sql, QString* error = nullptr) const
+    {
+        return m_networked ? m_networked->execAsRoot(sql, error) : execOnServer(sql, error);
+    }
+
+    const NetworkedServer* m_networked = nullptr;
     QString m_name;
     QString m_connection;
     QString m_error;

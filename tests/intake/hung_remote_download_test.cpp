@@ -1,0 +1,279 @@
+// A download whose remote server hangs (SIGSTOP) in the middle, as the
+// program runs it: a DownloadWorker with the remote database's parameters
+// as the settings give them, against a second MariaDB on loopback (the
+// remote service's database, mode 0) and the test's own database (local).
+// The worker's end returns while the remote still hangs, and a page that
+// does not come ends the download with "удалённый сервер не отвечает" once
+// the read bound has passed. The same end for the remote service (mode 1)
+// whose peer stops answering.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include "data/connection.h"
+#include "intake/download_worker.h"
+#include "shell/daycount.h"
+#include "shell/settings.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/networked_server.h"
+#include "tests/support/remote_databases.h"
+#include "tests/support/run_events.h"
+#include "tests/support/schema_fixture.h"
+#include "tests/support/test_caps.h"
+#include "tests/support/tracker_peer.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace corvane {
+namespace CORVANE_TU {
+
+using test::ExtraDatabase;
+using test::NetworkedServer;
+
+// Packets in the remote message table: many pages of kServicePage.
+constexpr int kPackets = 4096;
+
+// True while thread `tid` of this process sleeps in a system call that
+// waits for bytes from a socket (read, poll, recvfrom, recvmsg, ppoll).
+bool waitsForBytes(pid_t tid)
+{
+    QFile f(QStringLiteral("/proc/self/task/%1/syscall").arg(tid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    bool ok = false;
+    const int nr = QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 0).toInt(&ok);
+    return ok && (nr == SYS_read || nr == SYS_poll || nr == SYS_recvfrom || nr == SYS_recvmsg || nr == SYS_ppoll);
+}
+
+// Lets a hung server go after `ms`, unless dismissed first: a fault that
+// waits for the server then ends, and the test says so instead of hanging.
+class LetGoAfter {
+public:
+    LetGoAfter(NetworkedServer& server, int ms)
+        : thread_([this, &server, ms] {
+              std::unique_lock lock(mutex_);
+              if (!wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return dismissed_; })) {
+                  fired_ = true;
+                  server.thaw();
+              }
+          })
+    {
+    }
+    ~LetGoAfter()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            dismissed_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    bool fired() const { return fired_.load(); }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool dismissed_ = false;
+    std::atomic_bool fired_{false};
+    std::thread thread_;
+};
+
+class HungRemoteDownload : public test::SchemaDatabaseTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        startError.clear();
+        remoteServer = new NetworkedServer;
+        if (!remoteServer->start(&startError) && startError.isEmpty())
+            startError = QStringLiteral("the remote server did not start");
+    }
+    static void TearDownTestSuite()
+    {
+        delete remoteServer;
+        remoteServer = nullptr;
+    }
+
+    void SetUp() override
+    {
+        SchemaDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(startError.isEmpty()) << startError.toStdString();
+        remote = std::make_unique<ExtraDatabase>(QStringLiteral("hung"), remoteServer);
+        ASSERT_TRUE(remote->ok()) << remote->error().toStdString();
+        // The service's database: account 12 ("disp"/"secret"), its object
+        // 7 and kPackets position packets.
+        ASSERT_TRUE(test::createServiceTables(*remote)) << remote->error().toStdString();
+        ASSERT_TRUE(test::addServiceUser(*remote, 12, QStringLiteral("disp"), QStringLiteral("secret")));
+        test::ServiceObjectRow o;
+        o.owner = 12;
+        o.oid = 7;
+        o.name = QStringLiteral("Грузовик");
+        ASSERT_TRUE(test::addServiceObject(*remote, o));
+        test::TrackerPacketFields f;
+        f.device = 7;
+        const QByteArray packet = test::build_tracker_packet(f, {test::position_record(std::floor(Now()) - 1, 1)});
+        ASSERT_TRUE(test::addServicePacket(*remote, 12, 0, 7, 0, packet));
+        for (int n = 1; n < kPackets; n *= 2)
+            ASSERT_TRUE(remote->exec(QStringLiteral("INSERT INTO user12 (oid, time, data) SELECT oid, time, data "
+                                                    "FROM user12")))
+                << remote->error().toStdString();
+    }
+    void TearDown() override
+    {
+        if (remoteServer)
+            remoteServer->thaw();
+        remote.reset();
+        SchemaDatabaseTest::TearDown();
+    }
+
+    // Mode 0 as the program asks it: every new message, no synchronisation,
+    // the remote database's parameters as the settings give them.
+    DownloadJob job() const
+    {
+        Settings s;
+        s.remoteDbHost = remoteServer->host();
+        s.remoteDbPort = QString::number(remoteServer->port());
+        s.remoteDbUser = remoteServer->user();
+        s.remoteDbPassword = remoteServer->password();
+        s.remoteDbName = remote->name();
+        DownloadJob j;
+        j.mode = DataSource::RemoteMySql;
+        j.local = params();
+        j.remote = ConnectionParams::remote(s);
+        j.serviceLogin = QStringLiteral("disp");
+        j.servicePassword = QStringLiteral("secret");
+        j.pageSize = kServicePage;
+        j.localNow = Now();
+        j.choice.sync = false;
+        for (int n = 867; n <= 918; ++n)
+            j.texts.insert(n, QStringLiteral("t%1 ").arg(n));
+        j.autoTracking = true;
+        return j;
+    }
+
+    // Starts `j` on `worker`; the remote server hangs as soon as the first
+    // page is stored (frozen from the worker's thread, before it asks for
+    // the next), and this returns once the worker waits for that page.
+    void startAndHangMidDownload(DownloadWorker& worker, DownloadJob j)
+    {
+        std::atomic<pid_t> tid{0};
+        QObject guard;
+        QObject::connect(
+            &worker, &DownloadWorker::progress, &guard,
+            [&tid](int position, int) {
+                if (position > 0 && tid.load() == 0 && remoteServer->freeze())
+                    tid.store(pid_t(::syscall(SYS_gettid)));
+            },
+            Qt::DirectConnection);
+        ASSERT_TRUE(worker.start(std::move(j)));
+        ASSERT_TRUE(test::runEventsUntil([&] { return tid.load() != 0 && waitsForBytes(tid.load()); },
+                                         testCapMs(60000)))
+            << (tid.load() ? "the worker does not wait for the next page" : "no page was stored");
+    }
+
+    static inline NetworkedServer* remoteServer = nullptr;
+    static inline QString startError;
+    std::unique_ptr<ExtraDatabase> remote;
+};
+
+TEST_F(HungRemoteDownload, TheWorkersEndReturnsWhileTheRemoteServerHangs)
+{
+    auto worker = std::make_unique<DownloadWorker>();
+    ASSERT_NO_FATAL_FAILURE(startAndHangMidDownload(*worker, job()));
+    // The remote would hang for ever; it is let go after a cap far above
+    // the worker's bound, so that a worker waiting for it fails the test.
+    LetGoAfter letGo(*remoteServer, testCapMs(120000));
+    QElapsedTimer took;
+    took.start();
+    worker.reset();
+    const qint64 ms = took.elapsed();
+    std::printf("the worker's end took %lld ms\n", static_cast<long long>(ms));
+    EXPECT_FALSE(letGo.fired()) << "the worker's end waited until the remote server was let go (" << ms << " ms)";
+    EXPECT_LT(ms, testCapMs(60000));
+}
+
+TEST_F(HungRemoteDownload, APageThatDoesNotComeEndsTheDownloadSayingTheRemoteDoesNotAnswer)
+{
+    DownloadJob j = job();
+    // The program's bound (kRemoteReadSeconds) shortened for the test.
+    j.remote.readTimeoutSeconds = 2;
+    QStringList lines;
+    QStringList failures;
+    std::optional<DownloadOutcome> outcome;
+    DownloadWorker worker;
+    QObject::connect(&worker, &DownloadWorker::status, [&](const QString& line, bool) { lines << line; });
+    QObject::connect(&worker, &DownloadWorker::failure, [&](const QString& text) { failures << text; });
+    QObject::connect(&worker, &DownloadWorker::finished, [&](const DownloadOutcome& o) { outcome = o; });
+    ASSERT_NO_FATAL_FAILURE(startAndHangMidDownload(worker, j));
+    LetGoAfter letGo(*remoteServer, testCapMs(120000));
+    QElapsedTimer took;
+    took.start();
+    ASSERT_TRUE(test::runEventsUntil([&] { return outcome.has_value(); }, testCapMs(180000)));
+    std::printf("the download ended %lld ms after the remote server hung\n", static_cast<long long>(took.elapsed()));
+    EXPECT_FALSE(letGo.fired()) << "the download waited until the remote server was let go";
+    EXPECT_TRUE(outcome->linkLost);
+    EXPECT_FALSE(outcome->reachedEnd);
+    EXPECT_GT(outcome->rows, 0);
+    EXPECT_LT(outcome->rows, kPackets);
+    const QString silent = QStringLiteral("удалённый сервер не отвечает");
+    EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(silent)) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(failures.join(QLatin1Char('\n')).contains(silent)) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// The remote service (mode 1) whose host takes the connection and never
+// completes it, or completes it and never answers: the worker's end does
+// not wait for the connect attempts or the replies.
+class HungServiceDownload : public test::SchemaDatabaseTest {};
+
+TEST_F(HungServiceDownload, TheWorkersEndDoesNotWaitForAPeerThatStopsAnswering)
+{
+    test::BlackHoleListener hole;
+    ASSERT_TRUE(hole.start());
+    test::FakeService silent;
+    ASSERT_TRUE(silent.start());
+    test::FakeServiceFaults faults;
+    faults.silent = true;
+    silent.setFaults(faults);
+    const struct {
+        const char* peer;
+        quint16 port;
+    } cases[] = {{"connect never completes", hole.port()}, {"accepts, never answers", silent.port()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.peer);
+        DownloadJob j;
+        j.mode = DataSource::Service;
+        j.local = params();
+        j.service.host = QStringLiteral("127.0.0.1");
+        j.service.port = c.port;
+        j.autoTracking = true;
+        auto worker = std::make_unique<DownloadWorker>();
+        QStringList lines;
+        QObject::connect(worker.get(), &DownloadWorker::status, [&](const QString& line, bool) { lines << line; });
+        ASSERT_TRUE(worker->start(std::move(j)));
+        // The first connect attempt has begun.
+        ASSERT_TRUE(test::runEventsUntil([&] { return !lines.isEmpty(); }, testCapMs(60000)));
+        QElapsedTimer took;
+        took.start();
+        worker.reset();
+        const qint64 ms = took.elapsed();
+        std::printf("%s: the worker's end took %lld ms\n", c.peer, static_cast<long long>(ms));
+        // Each connect attempt may wait up to its limit (10 s), each reply
+        // its own; the program's whole end has 10 s (a connect under way is
+        // let go after the worker's bound).
+        EXPECT_LT(ms, testCapMs(10000)) << lines.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace corvane
