@@ -37,6 +37,7 @@
 #include "tests/support/table_lock.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
