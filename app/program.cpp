@@ -302,13 +302,19 @@ void Program::privateDatabaseFound()
     preparedDatabase_ = app_.settings.dbName;
 }
 
-void Program::stopPrivateServer()
+void Program::stopPrivateServer(QDeadlineTimer deadline)
 {
     if (!ownsPrivateServer())
         return;
     QString error;
-    if (!ownServer_->stop(&error))
+    bool killed = false;
+    const bool stopped = deadline.isForever() ? ownServer_->stop(&error)
+                                              : ownServer_->stopWithin(deadline, &error, &killed);
+    if (!stopped)
         app_.statusLog.Memo_Lines_Add(QStringLiteral("Сервер базы данных не остановлен: %1").arg(error));
+    else if (killed)
+        app_.statusLog.Memo_Lines_Add(
+            QStringLiteral("Сервер базы данных не ответил при закрытии программы и завершён принудительно"));
     serverStarted_ = false;
 }
 

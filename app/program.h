@@ -7,6 +7,7 @@
 #include "data/object_directory_host.h"
 #include "platform/start_again.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -160,8 +161,9 @@ public:
     // on a connection of its own and made when missing.
     bool startPrivateServer(QString* error);
     bool ensurePrivateDatabase(QString* error);
-    // SHUTDOWN of the private server this run started.
-    void stopPrivateServer();
+    // SHUTDOWN of the private server this run started; with a deadline (the
+    // close's), a server still there then is killed.
+    void stopPrivateServer(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     // A program database made by this start-up is offered, once, what a
     // database made on the options page is offered (BaseCreation::
     // offerStartContents); nothing when the database was there already.

@@ -7,9 +7,16 @@
 
 #include "app/program.h"
 #include "data/bad_time_cleaner.h"
+#include "data/closing_links.h"
 #include "data/data_module.h"
+#include "data/link_cut_timer.h"
+#include "data/object_state_writer.h"
+#include "data/objects_reloader.h"
+#include "data/open_links.h"
+#include "data/settings_writer.h"
 #include "platform/appdir.h"
 #include "platform/start_again.h"
+#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/windows/tform1.h"
 
@@ -25,12 +32,21 @@
 namespace corvane {
 namespace {
 
-// How long the shutdown waits for a database worker to end.
-constexpr int kWorkerWaitMs = 30000;
+int remainingMs(const QDeadlineTimer& deadline)
+{
+    return int(qMax<qint64>(0, deadline.remainingTime()));
+}
+
+QString noAnswer(int boundMs)
+{
+    return QStringLiteral("сервер базы данных не ответил за %1 с").arg(boundMs / 1000);
+}
 
 }  // namespace
 
 ProgramShutdown::ProgramShutdown(App& app, Program& program) : app_(app), program_(program) {}
+
+ProgramShutdown::~ProgramShutdown() = default;
 
 void ProgramShutdown::save_all_objects()
 {
@@ -40,10 +56,50 @@ void ProgramShutdown::save_all_objects()
         unsaved_ << QStringLiteral("состояние объектов: нет подключения к базе данных");
         return;
     }
-    if (!program_.save_all_objects()) {
-        unsaved_ << QStringLiteral("состояние объектов");
-        throw std::runtime_error("состояние объектов не сохранено");
+    // On the writer's worker, after a save it is writing (nothing older
+    // lands after this one), on a connection whose every wait is bounded:
+    // the main thread never waits on the server, and the window goes on
+    // drawing while the close waits for the answer (finishSaves).
+    ObjectStateWriter& writer = *program_.stateWriter_;
+    objectsAnswer_ = QObject::connect(&writer, &ObjectStateWriter::saved, &writer,
+                                      [this](int, int failed, const QString& error) {
+                                          objectsFailed_ = failed;
+                                          objectsError_ = error;
+                                      });
+    objectsSaving_ = true;
+    writer.save(closingParams(program_.data().localParams()), program_.objects());
+}
+
+void ProgramShutdown::finishSaves()
+{
+    const QDeadlineTimer deadline = program_.shutdown().savesDeadline();
+    if (objectsSaving_) {
+        objectsSaving_ = false;
+        ObjectStateWriter& writer = *program_.stateWriter_;
+        if (!waitForSignal(&writer, &ObjectStateWriter::saved, [&writer] { return !writer.busy(); },
+                           remainingMs(deadline))) {
+            unsaved_ << QStringLiteral("состояние объектов: ") + noAnswer(Shutdown::kSavesBoundMs);
+            giveUp();
+        } else if (objectsFailed_ > 0) {
+            unsaved_ << QStringLiteral("состояние объектов: %1").arg(objectsError_);
+        }
+        QObject::disconnect(objectsAnswer_);
     }
+    SettingsWriter& settings = *program_.settingsWriter_;
+    if (settings.busy()
+        && !waitForSignal(&settings, &SettingsWriter::saved, [&settings] { return !settings.busy(); },
+                          remainingMs(deadline))) {
+        unsaved_ << QStringLiteral("настройки: ") + noAnswer(Shutdown::kSavesBoundMs);
+        giveUp();
+    } else if (!app_.session.noDatabase && !program_.store().lastSaveError().isEmpty()) {
+        unsaved_ << QStringLiteral("настройки: %1").arg(program_.store().lastSaveError());
+    }
+}
+
+void ProgramShutdown::giveUp()
+{
+    gaveUp_ = true;
+    OpenLinks::cutAll();
 }
 
 bool ProgramShutdown::serverButtonDown()
@@ -60,9 +116,9 @@ void ProgramShutdown::releaseServerButton()
 
 void ProgramShutdown::disconnect_base()
 {
-    // The settings were saved just before the database is let go.
-    if (!app_.session.noDatabase && !program_.store().lastSaveError().isEmpty())
-        unsaved_ << QStringLiteral("настройки: %1").arg(program_.store().lastSaveError());
+    // The objects and the settings were saved just before the database is
+    // let go.
+    finishSaves();
     program_.data().disconnect_base();
 }
 
@@ -80,16 +136,24 @@ void ProgramShutdown::stopWorkers()
     // An objects read waiting for a held table would only end when the
     // server goes down under it, and then say so in the log.
     program_.objectsReloader().abandon();
-    if (!app_.seams.monitor.finishTrackImport(kWorkerWaitMs))
+    const QDeadlineTimer deadline = program_.shutdown().workersDeadline();
+    bool ended = true;
+    if (!app_.seams.monitor.finishTrackImport(remainingMs(deadline))) {
         unsaved_ << QStringLiteral("импорт трека не завершён");
+        ended = false;
+    }
     // Still running after the bound: the server may go down under it.
-    if (!data.badTimeCleaner().finishBeforeExit(kWorkerWaitMs))
+    if (!data.badTimeCleaner().finishBeforeExit(remainingMs(deadline))) {
         unsaved_ << QStringLiteral("удаление сообщений из будущего не завершено");
+        ended = false;
+    }
+    if (!ended)
+        giveUp();
 }
 
 void ProgramShutdown::stopPrivateServer()
 {
-    program_.stopPrivateServer();
+    program_.stopPrivateServer(program_.shutdown().serverDeadline());
 }
 
 void ProgramShutdown::processEvents()
@@ -99,6 +163,14 @@ void ProgramShutdown::processEvents()
 
 void ProgramShutdown::endProcess()
 {
+    if (linkCut_) {
+        gaveUp_ = gaveUp_ || linkCut_->fired();
+        linkCut_.reset();
+    }
+    // A thread that began to wait on the server after a bound was given up
+    // (a hung networked server) must not keep the process from ending.
+    if (gaveUp_)
+        OpenLinks::cutAll();
     if (!unsaved_.isEmpty()) {
         const QString text =
             QStringLiteral("При закрытии программы не сохранено:\n%1").arg(unsaved_.join(QLatin1Char('\n')));
@@ -139,6 +211,10 @@ void ProgramShutdown::endProcess()
 
 void ProgramShutdown::endingBegins()
 {
+    // Nothing needs the link watch any more; a probe connecting to a hung
+    // server has ended by the time the database is let go.
+    program_.data().linkWatch().stopSoon();
+    linkCut_ = std::make_unique<LinkCutTimer>(program_.shutdown().workersDeadline());
     // A process put in place of this one (tests) is not this program.
     if (!program_.options_.process)
         ProcessList::markThisProcessEnding();

@@ -1,5 +1,6 @@
 #include "data/connection.h"
 
+#include "data/open_links.h"
 #include "platform/private_db_server.h"
 #include "shell/settings.h"
 
@@ -137,11 +138,14 @@ QSqlDatabase ConnectionFactory::openThreadConnection(const QString& name, QStrin
             *error = why.isEmpty() ? QStringLiteral("Cannot connect to the database server") : why;
         return QSqlDatabase();
     }
-    return QSqlDatabase::database(name, false);
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    OpenLinks::add(name, db);
+    return db;
 }
 
 void ConnectionFactory::closeThreadConnection(const QString& name)
 {
+    OpenLinks::remove(name);
     if (!QSqlDatabase::contains(name))
         return;
     {

@@ -1,5 +1,6 @@
 #include "data/data_module.h"
 
+#include "data/closing_links.h"
 #include "data/main_link.h"
 #include "data/sql_names.h"
 #include "platform/appdir.h"
@@ -114,6 +115,11 @@ bool DataModule::reopenIfLost(const QSqlError& failure)
 ConnectionParams DataModule::localParams() const
 {
     return ConnectionParams::local(m_settings, m_socketPath);
+}
+
+ConnectionParams DataModule::connection()
+{
+    return m_session.closing ? closingParams(localParams()) : localParams();
 }
 
 bool DataModule::isConnected() const

@@ -82,8 +82,10 @@ public:
     // After a statement failed for a lost link: reopenAfterLostLink.
     bool reopenIfLost(const QSqlError& failure) override;
     ConnectionParams localParams() const;
-    // Workers of the runner and the cleaner connect with localParams().
-    ConnectionParams connection() override { return localParams(); }
+    // Workers of the runner and the cleaner connect with localParams();
+    // once the program is closing, with every wait on the server bounded
+    // (closingParams).
+    ConnectionParams connection() override;
     // The runner's reopening after a lost link: reopenMain with a log line.
     bool canReopenMain() const override { return true; }
     bool reopenAfterLostLink(QString* error) override;

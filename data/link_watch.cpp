@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
 
 namespace corvane {
@@ -41,11 +42,25 @@ void LinkWatch::stop()
     // The probe's connection belongs to its thread: closed there, then the
     // thread ends. A probe waiting on a hung server returns within its
     // time-out.
-    QMetaObject::invokeMethod(m_probe, &LinkProbe::finish, Qt::BlockingQueuedConnection);
+    if (!m_endingSoon)
+        QMetaObject::invokeMethod(m_probe, &LinkProbe::finish, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
     delete m_probe;
     m_probe = nullptr;
+    m_endingSoon = false;
+}
+
+void LinkWatch::stopSoon()
+{
+    if (!m_probe || m_endingSoon)
+        return;
+    m_endingSoon = true;
+    // Finished on its thread, which then ends.
+    QMetaObject::invokeMethod(m_probe, [probe = m_probe] {
+        probe->finish();
+        QThread::currentThread()->quit();
+    }, Qt::QueuedConnection);
 }
 
 void LinkWatch::onProbe(bool answered, const QDateTime& at, const QString& why)

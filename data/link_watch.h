@@ -33,6 +33,10 @@ public:
     // params.readTimeoutSeconds reports the server hung.
     void start(const ConnectionParams& params, int intervalMs = kDefaultIntervalMs);
     void stop();
+    // Tells the probe to close its connection and end, without waiting:
+    // a probe connecting to a hung server ends within its time-out, so a
+    // stop() made later (the close's) finds it ended.
+    void stopSoon();
     bool isRunning() const { return m_thread.isRunning(); }
 
     bool linkUp() const { return m_up; }
@@ -49,6 +53,7 @@ private:
 
     QThread m_thread;
     LinkProbe* m_probe = nullptr;
+    bool m_endingSoon = false;
     bool m_up = true;
     QDateTime m_lostAt;
 };

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -43,6 +44,11 @@ namespace {
 
 constexpr int kInstallTimeoutMs = 180000;
 constexpr int kStopTimeoutMs = 60000;
+// How long SHUTDOWN's connection waits for the server at each step: one
+// that does not answer in this gets SIGTERM instead.
+constexpr int kShutdownLinkSeconds = 2;
+// How long a killed server may take to be gone.
+constexpr int kKillWaitMs = 1000;
 constexpr int kPollMs = 50;
 // How often a starting server is looked at: it answers as soon as its
 // socket is there, and everything that waits for it (the program's way to
@@ -696,6 +702,10 @@ bool PrivateDbServer::sendShutdown(QString* error) const
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
         configureConnection(db, m_socketPath);
+        db.setConnectOptions(connectOptions(m_socketPath)
+                             + QStringLiteral(";MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%1;"
+                                              "MYSQL_OPT_WRITE_TIMEOUT=%1")
+                                   .arg(kShutdownLinkSeconds));
         if (db.open()) {
             QSqlQuery q(db);
             ok = q.exec(QStringLiteral("SHUTDOWN"));
@@ -712,6 +722,20 @@ bool PrivateDbServer::sendShutdown(QString* error) const
 
 bool PrivateDbServer::stop(QString* error)
 {
+    return stopBy(QDeadlineTimer(kStopTimeoutMs), false, error, nullptr);
+}
+
+bool PrivateDbServer::stopWithin(QDeadlineTimer deadline, QString* error, bool* killed)
+{
+    return stopBy(deadline, true, error, killed);
+}
+
+bool PrivateDbServer::stopBy(QDeadlineTimer deadline, bool kill, QString* error, bool* killed)
+{
+    QElapsedTimer waited;
+    waited.start();
+    if (killed)
+        *killed = false;
     QList<qint64> pids = serverPids();
     const bool answering = isAnswering();
     if (!answering && pids.isEmpty()) {
@@ -727,10 +751,12 @@ bool PrivateDbServer::stop(QString* error)
             ::kill(pid_t(pid), SIGTERM);
     }
 
-    QDeadlineTimer deadline(kStopTimeoutMs);
-    for (;;) {
+    const auto gone = [this, &pids] {
         pids = serverPids();
-        if (pids.isEmpty() && !answers(m_socketPath, 200)) {
+        return pids.isEmpty() && !answers(m_socketPath, 200);
+    };
+    for (;;) {
+        if (gone()) {
             forgetStopped(m_dataDir);
             return true;
         }
@@ -738,12 +764,31 @@ bool PrivateDbServer::stop(QString* error)
             break;
         QThread::msleep(kPollMs);
     }
+    if (kill && !pids.isEmpty()) {
+        // Stopped (SIGSTOP) or hung: it takes no signal it could handle,
+        // and it must not outlive the program (the next start would count
+        // this one as a copy still running).
+        for (qint64 pid : pids)
+            ::kill(pid_t(pid), SIGKILL);
+        if (killed)
+            *killed = true;
+        const QDeadlineTimer killWait(kKillWaitMs);
+        for (;;) {
+            if (gone()) {
+                forgetStopped(m_dataDir);
+                return true;
+            }
+            if (killWait.hasExpired())
+                break;
+            QThread::msleep(kPollMs);
+        }
+    }
     QStringList list;
     for (qint64 pid : pids)
         list << QString::number(pid);
     setError(error, QStringLiteral("The database server on %1 did not stop within %2 s (pids %3)%4")
                         .arg(m_dataDir)
-                        .arg(kStopTimeoutMs / 1000)
+                        .arg((waited.elapsed() + 999) / 1000)
                         .arg(list.isEmpty() ? QStringLiteral("unknown") : list.join(QLatin1Char(',')),
                              why.isEmpty() ? QString() : QStringLiteral("; SHUTDOWN failed: ") + why));
     return false;

@@ -3,6 +3,7 @@
 // under the data root, reached only through its Unix socket. The program
 // starts it itself (initialising the data folder on first use), reuses one
 // that already answers on the socket, and shuts it down when it ends.
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 
@@ -28,6 +29,10 @@ public:
     // Sends SHUTDOWN and waits until the server process is gone. True when no
     // server of this data folder is left (also when none was running).
     bool stop(QString* error = nullptr);
+    // As stop(), ended by `deadline`: a server still there then (one that
+    // hangs takes neither SHUTDOWN nor SIGTERM) is killed (SIGKILL), and
+    // *killed says so; the call waits a moment more for it to go.
+    bool stopWithin(QDeadlineTimer deadline, QString* error = nullptr, bool* killed = nullptr);
 
     // A server that this process launched and has not stopped is ended with
     // SIGTERM (mariadbd's own clean shutdown) when the process leaves through
@@ -102,6 +107,7 @@ private:
     void removeAbandonedInitFolders() const;
     bool waitUntilAnswering(qint64 startedPid, qint64 logOffset, QString* error);
     bool sendShutdown(QString* error) const;
+    bool stopBy(QDeadlineTimer deadline, bool kill, QString* error, bool* killed);
     void writeOwner() const;
     // True while the process that launched the running server still runs.
     bool ownerIsAlive() const;

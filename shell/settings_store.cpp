@@ -488,15 +488,12 @@ void SettingsStore::save_params()
                            "прочитаны, перезапись не подтверждена"));
         return;
     }
-    // The close's save is written here, after any write of the writer is
-    // stopped, so that it is done when this returns and nothing older lands
-    // after it.
+    // The close's save goes to the writer too (after a write it is busy
+    // with, so nothing older lands after it): the main thread never waits
+    // on the server, and the close waits for the writer within its bound.
     if (m_rowsWriter) {
-        if (!m_session.closing) {
-            m_rowsWriter->write(m_settings);
-            return;
-        }
-        m_rowsWriter->stop();
+        m_rowsWriter->write(m_settings);
+        return;
     }
     QSqlError failure;
     bool saved = saveSettingsRows(db, m_settings, &error, m_log, {}, &failure);

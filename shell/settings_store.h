@@ -148,9 +148,9 @@ public:
 
     // Writes params.cip and, when the database is usable, connected and not
     // held back (see tableWriteAllowed), table params. Failures are logged,
-    // never raised. With a rows writer the table is written by it while the
-    // program runs; once it closes (and without one) it is written here,
-    // done when the call returns.
+    // never raised. With a rows writer the table is written by it, the
+    // close's save as well (the close waits for it within its bound);
+    // without one it is written here, done when the call returns.
     void save_params();
     // Why the last save_params left the settings table unwritten (empty
     // when it wrote them, or when there was no database to write to).

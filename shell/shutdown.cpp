@@ -21,11 +21,20 @@ namespace {
 // restr467 / restr468
 constexpr int kCloseTitle = 467;
 constexpr int kCloseText = 468;
-// How long the end waits for the bookmarks' and routes' check states to be
-// written (a table another workstation holds may keep them).
-constexpr int kStateSaveWaitMs = 10000;
-
 }  // namespace
+
+void Shutdown::requested()
+{
+    if (!requestedAt_.isValid())
+        requestedAt_.start();
+}
+
+QDeadlineTimer Shutdown::deadline(int boundMs) const
+{
+    if (!requestedAt_.isValid())
+        return QDeadlineTimer(boundMs);
+    return QDeadlineTimer(qMax<qint64>(0, boundMs - requestedAt_.elapsed()));
+}
 
 QStringList ShutdownParts::missing() const
 {
@@ -113,6 +122,7 @@ void Shutdown::close_tarvisk(bool saveObjects, bool powerOff)
 {
     if (running_ || done_)
         return;
+    requested();
     // Called from an event loop's handler (the program always is), the
     // handler may sit in a wait or in a loop that pumps events: the request
     // is kept for the main loop. Only a call with no event loop running
@@ -188,20 +198,23 @@ void Shutdown::run(bool saveObjects, bool powerOff)
     Seams& seams = app_.seams;
 
     if (saveObjects) {
+        // Both saves run on workers at the same time; a table another
+        // workstation holds or a server that stopped answering may keep
+        // them, so each is waited for only until the saves' bound.
+        step("сохранение закладок", [&] { seams.geo.save_state_bookmarks(); });
+        step("сохранение объектов", [this] {
+            if (parts_.program)
+                parts_.program->save_all_objects();
+        });
         step("сохранение закладок", [&] {
-            seams.geo.save_state_bookmarks();
-            if (!seams.geo.finishStateSaves(kStateSaveWaitMs)) {
+            if (!seams.geo.finishStateSaves(int(savesDeadline().remainingTime()))) {
                 app_.statusLog.Memo_Lines_Add(
                     QStringLiteral("Закрытие программы: состояние закладок и маршрутов не записано за %1 с")
-                        .arg(kStateSaveWaitMs / 1000));
+                        .arg(kSavesBoundMs / 1000));
                 // The server may stop under the save still running: its
                 // failure, and a save after it, would only repeat the line.
                 seams.geo.abandonStateSaves();
             }
-        });
-        step("сохранение объектов", [this] {
-            if (parts_.program)
-                parts_.program->save_all_objects();
         });
     }
     s.closing = true;

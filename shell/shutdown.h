@@ -12,6 +12,16 @@
 // the next step still runs, so the process always ends. It runs once: a
 // second request while it runs or after it has run returns at once.
 //
+// Bounded whatever a database server does (the rule of platform/worker_call.h):
+// counted from the request, the saves (check states, objects, settings) run
+// on workers with connections of their own and land within kSavesBoundMs,
+// the database workers end within kWorkersBoundMs, and the private server is
+// gone within kServerBoundMs (killed when it does not stop by then), so that
+// the process ends within kCloseBoundMs. The main thread waits for none of
+// them without a bound, and keeps its events running while it waits. What
+// did not land by its bound is given up, its links are cut and the log says
+// so.
+//
 // It never runs inside a nested wait or a handler (the rule of
 // platform/worker_call.h): a request made while an event loop runs sets
 // closing, tells the waits to give up and is kept; the modal dialogs are
@@ -26,6 +36,8 @@
 // steps of a part that is not there are left out (without the program part
 // messages are pumped with QCoreApplication::processEvents and the process
 // ends with QCoreApplication::exit(0)).
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QObject>
@@ -43,7 +55,9 @@ class PowerOff;
 class ShutdownProgram {
 public:
     virtual ~ShutdownProgram() = default;
-    virtual void save_all_objects() = 0;     // the status blob of every object the user sees
+    // The status blob of every object the user sees: started here, landed
+    // by Shutdown::savesDeadline() (waited for in disconnect_base).
+    virtual void save_all_objects() = 0;
     virtual bool serverButtonDown() = 0;     // btServer is down
     virtual void releaseServerButton() = 0;  // set btServer up
     virtual void disconnect_base() = 0;      // the connection in use
@@ -83,6 +97,12 @@ struct ShutdownParts {
 
 class Shutdown {
 public:
+    // The bounds of the close, from the request (see above).
+    static constexpr int kCloseBoundMs = 10000;
+    static constexpr int kSavesBoundMs = 5000;
+    static constexpr int kWorkersBoundMs = 6500;
+    static constexpr int kServerBoundMs = 8000;
+
     // `powerOff` may be null (power-off requests are then logged and dropped).
     Shutdown(App& app, PowerOff* powerOff, ShutdownParts parts = {});
 
@@ -112,6 +132,12 @@ public:
     // Runs a kept request now: when the main loop has ended with one left.
     void runPending();
 
+    // When each part of the close must be over, counted from the request
+    // (from now when none was made).
+    QDeadlineTimer savesDeadline() const { return deadline(kSavesBoundMs); }
+    QDeadlineTimer workersDeadline() const { return deadline(kWorkersBoundMs); }
+    QDeadlineTimer serverDeadline() const { return deadline(kServerBoundMs); }
+
 private:
     void run(bool saveObjects, bool powerOff);
     // A wait, a modal dialog or a popup is open: the shutdown must not run now.
@@ -127,6 +153,9 @@ private:
     template <class Step>
     void step(const char* name, Step&& fn);
     void pump();
+    // The close was asked for now, unless it was already.
+    void requested();
+    QDeadlineTimer deadline(int boundMs) const;
 
     App& app_;
     PowerOff* powerOff_;
@@ -138,6 +167,7 @@ private:
     bool pendingPowerOff_ = false;
     bool looking_ = false;
     QObject pendingContext_;  // the connections of a kept request
+    QElapsedTimer requestedAt_;  // the first request to end
 };
 
 }  // namespace corvane

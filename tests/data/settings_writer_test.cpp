@@ -128,7 +128,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(SettingsStoreWithWriter, TheRunningSavesGoToTheWriterAndTheClosesSaveIsWrittenInPlace)
+TEST_F(SettingsStoreWithWriter, TheRunningSavesAndTheClosesSaveGoToTheWriterNewestLast)
 {
     Settings settings;
     SettingsStore store(settings, session, balloon);
@@ -150,11 +150,20 @@ TEST_F(SettingsStoreWithWriter, TheRunningSavesGoToTheWriterAndTheClosesSaveIsWr
     EXPECT_EQ(storedHost(), QStringLiteral("running.example"));
     EXPECT_TRUE(store.lastSaveError().isEmpty()) << store.lastSaveError().toStdString();
 
+    // The close's save does not wait on the main thread for a held table:
+    // it waits on the writer, after the write still running, and lands last.
+    TableLock again(params(), QStringLiteral("LOCK TABLES params WRITE"));
+    ASSERT_TRUE(again.locked());
+    settings.remoteDbHost = QStringLiteral("running again.example");
+    store.save_params();
     session.closing = true;
     settings.remoteDbHost = QStringLiteral("closing.example");
     store.save_params();
-    EXPECT_FALSE(store.rowsBeingWritten());
+    EXPECT_TRUE(store.rowsBeingWritten()) << "the close's save waits on the worker, not here";
+    again.release();
+    ASSERT_TRUE(runEventsUntil([&store] { return !store.rowsBeingWritten(); }));
     EXPECT_EQ(storedHost(), QStringLiteral("closing.example"));
+    EXPECT_TRUE(store.lastSaveError().isEmpty()) << store.lastSaveError().toStdString();
 }
 
 }  // namespace CORVANE_TU

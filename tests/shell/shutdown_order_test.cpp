@@ -216,7 +216,8 @@ TEST_F(ShutdownTest, CheckStateSavesThatOutlastTheirBoundAreGivenUpBeforeTheServ
     shutdown.close_tarvisk(true, false);
     const qsizetype given = calls.indexOf(QStringLiteral("abandonStateSaves"));
     ASSERT_GE(given, 0) << calls.join(' ').toStdString();
-    EXPECT_EQ(calls.at(given - 1), QStringLiteral("save_state_bookmarks"));
+    // Both saves were started before the wait for either.
+    EXPECT_EQ(calls.mid(given - 2, 2), (QStringList{"save_state_bookmarks", "save_all_objects"}));
     EXPECT_LT(given, calls.indexOf(QStringLiteral("stopPrivateServer")));
     QStringList lines;
     for (int i = 0; i < app.statusLog.lineCount(); ++i)
