@@ -24,6 +24,9 @@ class InetFetcher;
 class UpdateCheck : public QObject, public StartupUpdates, private UpdateOfferHost {
     Q_OBJECT
 public:
+    // The largest version file read: two lines of a few dozen characters.
+    static constexpr qint64 kVersionAnswerCapBytes = 64 * 1024;
+
     explicit UpdateCheck(App& app, QObject* parent = nullptr);
     ~UpdateCheck() override;
 

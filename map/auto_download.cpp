@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <QUrl>
 
 namespace corvane {
 
@@ -90,6 +91,12 @@ void AutoTileLoader::next()
         jobDone();
         return;
     }
+    if (givenUp_.contains(serverOf(job.url))) {
+        // Counted at the run's end; the server's line has been written.
+        ++failed_;
+        jobDone();
+        return;
+    }
     request(job);
 }
 
@@ -98,16 +105,17 @@ void AutoTileLoader::request(const blk& job)
     InetFileFetch* f =
         inet_.GetInetFile(job.url, job.path, bodyCheckForExtension(QFileInfo(job.path).suffix()), this);
     fetch_ = f;
+    f->setDeadline(jobDeadlineMs_);
     connect(f, &InetFileFetch::finished, this, [this, f](FetchResult result) {
         f->deleteLater();
         if (f != fetch_ || !running_)
             return;
         fetch_.clear();
-        onFetched(result, f->error());
+        onFetched(result, f->error(), f->timedOut());
     });
 }
 
-void AutoTileLoader::onFetched(FetchResult result, const QString& why)
+void AutoTileLoader::onFetched(FetchResult result, const QString& why, bool timedOut)
 {
     const blk job = jobs_.at(index_);
     if (result == FetchResult::Stored)
@@ -117,7 +125,29 @@ void AutoTileLoader::onFetched(FetchResult result, const QString& why)
         // run goes on in the background and opens no window (the manual
         // download shows such a page to the user).
         failed(job.url, why);
+    countServer(job.url, timedOut);
     jobDone();
+}
+
+QString AutoTileLoader::serverOf(const QString& url) const
+{
+    const QUrl asked(inet_.effectiveUrl(url));
+    return asked.port() < 0 ? asked.host() : asked.host() + QLatin1Char(':') + QString::number(asked.port());
+}
+
+void AutoTileLoader::countServer(const QString& url, bool timedOut)
+{
+    const QString server = serverOf(url);
+    if (!timedOut) {
+        failuresInRow_.remove(server);
+        return;
+    }
+    if (++failuresInRow_[server] < kHostFailuresInRow || givenUp_.contains(server))
+        return;
+    givenUp_.insert(server);
+    status(QStringLiteral("Загрузка блоков карты с %1 прекращена: %2 блока подряд не получены вовремя")
+               .arg(server)
+               .arg(kHostFailuresInRow));
 }
 
 void AutoTileLoader::jobDone()
@@ -138,6 +168,8 @@ void AutoTileLoader::finishRun()
     if (failed_ > 1)
         status(tilesNotLoadedLine(failed_, int(jobs_.size())));
     failed_ = 0;
+    failuresInRow_.clear();
+    givenUp_.clear();
     jobs_.clear();
     index_ = 0;
     running_ = false;

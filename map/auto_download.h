@@ -9,9 +9,20 @@
 // Each tile is fetched with InetFetcher::GetInetFile, as the manual
 // downloads fetch theirs: the program's user agent, anonymizer prefix and
 // proxy choice, and a file written only from a complete answer whose body
-// is a picture (or an XML document for data tiles).
+// is a picture (or an XML document for data tiles), read up to the tile cap.
+//
+// No server holds the run up for long: each job has a total deadline
+// (kJobDeadlineMs, whatever the server trickles) and is skipped past it as a
+// tile that cannot be fetched; when kHostFailuresInRow jobs of one server
+// (host and port, as asked: through the anonymizer that is its host) have
+// run out of time in a row (no answer by the deadline or no progress for
+// the transfer limit), the run says so in one line and fetches nothing
+// more from it, going on with the other servers' jobs. A server that
+// answers quickly, even with errors, costs little and is not given up.
+#include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 
@@ -28,6 +39,14 @@ public:
     AutoTileLoader(const Settings& settings, InetFetcher& inet, QString root,
                    QObject* parent = nullptr);
     ~AutoTileLoader() override;
+
+    // The longest a job may take, answer and all: a tile is tens of KiB, a
+    // few seconds even on a slow line; 8 s leaves room for a slow proxy.
+    static constexpr int kJobDeadlineMs = 8000;
+    // Jobs of one server out of time in a row after which the run gives it
+    // up.
+    static constexpr int kHostFailuresInRow = 3;
+    void setJobDeadline(int ms) { jobDeadlineMs_ = ms; }
 
     // True from start() until the run has ended.
     bool downloading() const { return running_; }
@@ -59,7 +78,7 @@ private:
     void scheduleNext();
     void next();
     void request(const blk& job);
-    void onFetched(FetchResult result, const QString& why);
+    void onFetched(FetchResult result, const QString& why, bool timedOut);
     void jobDone();
     void finishRun();
     QString relativePath(const QString& cachePath) const;
@@ -69,6 +88,11 @@ private:
     // of a hundred missing tiles without internet writes two lines, not a
     // hundred.
     void failed(const QString& url, const QString& why);
+    // The server a job asks (host:port of the address actually requested).
+    QString serverOf(const QString& url) const;
+    // Counts a job of that server towards giving it up (timedOut) or
+    // starts its count again.
+    void countServer(const QString& url, bool timedOut);
 
     const Settings& settings_;
     InetFetcher& inet_;
@@ -79,6 +103,11 @@ private:
     int failed_ = 0;        // jobs of this run that ended without a tile
     bool nextPending_ = false;
     QPointer<InetFileFetch> fetch_;
+    int jobDeadlineMs_ = kJobDeadlineMs;
+    // This run's jobs out of time in a row per server, and the servers
+    // given up.
+    QHash<QString, int> failuresInRow_;
+    QSet<QString> givenUp_;
 };
 
 }  // namespace corvane

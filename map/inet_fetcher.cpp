@@ -7,10 +7,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
 
 #include "map/tile_cache.h"
+#include "platform/capped_reply.h"
+#include "platform/worker_call.h"
 
 namespace corvane {
 
@@ -129,8 +132,15 @@ InetReply readFinishedReply(QNetworkReply& reply, int timeoutMs)
 {
     InetReply result;
     result.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply.isOpen())
+    CappedReply* capped = CappedReply::of(reply);
+    if (capped)
+        result.body = capped->takeBody();
+    else if (reply.isOpen())
         result.body = reply.readAll();
+    if (capped && capped->tooLarge()) {
+        result.error = answerTooLargeText(capped->cap());
+        return result;
+    }
     const QNetworkReply::NetworkError error = reply.error();
     // An HTTP error status still delivers its whole body; anything else
     // (refused, timed out, cut off) is no answer at all.
@@ -147,6 +157,7 @@ InetReply readFinishedReply(QNetworkReply& reply, int timeoutMs)
     } else if (error == QNetworkReply::OperationCanceledError
                || error == QNetworkReply::TimeoutError) {
         result.error = QStringLiteral("нет ответа %1 с").arg(timeoutMs / 1000.0);
+        result.timedOut = true;
     } else {
         result.error = reply.errorString();
     }
@@ -213,7 +224,28 @@ void abortReply(QPointer<QNetworkReply>& current, QObject* owner)
 
 void InetFileFetch::abort()
 {
+    dropped_->store(true);
+    if (deadline_)
+        deadline_->stop();
     abortReply(reply_, this);
+}
+
+void InetFileFetch::setDeadline(int ms)
+{
+    if (finished_)
+        return;
+    if (!deadline_) {
+        deadline_ = new QTimer(this);
+        deadline_->setSingleShot(true);
+        connect(deadline_, &QTimer::timeout, this, [this] {
+            if (!reply_)
+                return;  // the answer is in and being checked: that ends soon
+            abortReply(reply_, this);
+            timedOut_ = true;
+            finish(FetchResult::Failed, QStringLiteral("блок не получен за %1 с").arg(deadline_->interval() / 1000.0));
+        });
+    }
+    deadline_->start(ms);
 }
 
 void InetFileFetch::start(QNetworkReply* reply)
@@ -237,19 +269,30 @@ void InetFileFetch::onReplyFinished()
     reply_.clear();
     reply->deleteLater();
     const InetReply answer = readFinishedReply(*reply, timeoutMs_);
-    QString why;
-    const FetchResult verdict = judgeAnswer(answer, check_, &why);
-    if (verdict != FetchResult::Stored) {
-        finish(verdict, why);
-        return;
-    }
-    QSaveFile out(file_);
-    if (!out.open(QIODevice::WriteOnly) || out.write(answer.body) != answer.body.size()
-        || !out.commit()) {
-        finish(FetchResult::Failed, out.errorString());
-        return;
-    }
-    finish(FetchResult::Stored, QString());
+    timedOut_ = answer.timedOut;
+    // Judging a picture decodes it: on a worker, as is the write, so that no
+    // answer stops the window. The fetch ends when the worker has.
+    struct Verdict {
+        FetchResult result;
+        QString why;
+    };
+    startOnWorker(
+        this,
+        [answer, check = check_, file = file_, dropped = dropped_] {
+            QString why;
+            const FetchResult verdict = judgeAnswer(answer, check, &why);
+            if (verdict != FetchResult::Stored || dropped->load())
+                return Verdict{verdict, why};
+            QSaveFile out(file);
+            if (!out.open(QIODevice::WriteOnly) || out.write(answer.body) != answer.body.size() || dropped->load()
+                || !out.commit())
+                return Verdict{FetchResult::Failed, out.errorString()};
+            return Verdict{FetchResult::Stored, QString()};
+        },
+        [this](Verdict v) {
+            if (!dropped_->load())
+                finish(v.result, v.why);
+        });
 }
 
 void InetFileFetch::finish(FetchResult result, const QString& error)
@@ -257,6 +300,8 @@ void InetFileFetch::finish(FetchResult result, const QString& error)
     if (finished_)
         return;
     finished_ = true;
+    if (deadline_)
+        deadline_->stop();
     result_ = result;
     error_ = error;
     emit finished(result);
@@ -271,8 +316,15 @@ InetFileFetch* InetFetcher::GetInetFile(const QString& url, const QString& file,
     if (!prepareRequest(url, request, &error))
         fetch->fail(error);
     else
-        fetch->start(manager_->get(request));
+        fetch->start(get(request, kTileAnswerCapBytes));
     return fetch;
+}
+
+QNetworkReply* InetFetcher::get(const QNetworkRequest& request, qint64 capBytes)
+{
+    QNetworkReply* reply = manager_->get(request);
+    CappedReply::attach(reply, capBytes);
+    return reply;
 }
 
 }  // namespace corvane

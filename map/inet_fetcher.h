@@ -5,10 +5,15 @@
 // setting is on and uses the system's proxy configuration (loopback
 // addresses go direct).
 //
-// A transfer that makes no progress for 30 s is given up. A file is written
-// only from a complete 2xx answer whose body passes the check asked for,
-// through a temporary file that is renamed over the target, so an error
-// page, a cut-off transfer or a failed write never replaces what is stored.
+// A transfer that makes no progress for 30 s is given up. Every answer is
+// read with a cap that fits what is asked for (CappedReply): a tile file at
+// most kTileAnswerCapBytes, the other readers their own caps; a larger
+// answer is refused as soon as its Content-Length or its body passes the
+// cap, without being read whole. A file is written only from a complete 2xx
+// answer whose body passes the check asked for, through a temporary file
+// that is renamed over the target, so an error page, a cut-off transfer or
+// a failed write never replaces what is stored. The check (which decodes a
+// picture) and the write run on a worker thread, not on the main thread.
 //
 // A fetch never waits: it announces its end by a signal, so the window and
 // its timers go on meanwhile and nothing runs inside a nested event loop.
@@ -18,11 +23,13 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 #include "shell/settings.h"
 
 class QNetworkAccessManager;
+class QTimer;
 class QNetworkReply;
 class QNetworkRequest;
 
@@ -58,11 +65,13 @@ struct InetReply {
     int status = 0;            // HTTP status, 0 when none
     QByteArray body;
     QString error;  // why the answer is not usable, empty when it is
+    bool timedOut = false;  // none came within the transfer's time limit
 };
 
 // What a finished reply delivered. An HTTP error status still counts as a
 // whole answer (with its status as the error); a refused, timed-out or
-// cut-off transfer is none. timeoutMs names the limit in the error text.
+// cut-off transfer is none, and neither is one refused by the reply's cap
+// (answerTooLargeText). timeoutMs names the limit in the error text.
 InetReply readFinishedReply(QNetworkReply& reply, int timeoutMs);
 
 // Whether an answer may be stored under `check`: Stored for a 2xx answer
@@ -90,8 +99,13 @@ public:
     FetchResult result() const { return result_; }
     // Why the result is not Stored; empty when it is.
     QString error() const { return error_; }
+    // It ended because a time limit passed (no progress, or the deadline).
+    bool timedOut() const { return timedOut_; }
     // Ends the transfer without a result and without the signal.
     void abort();
+    // A total limit from now (not only "no progress"): a fetch that has not
+    // ended by then is given up, Failed, its transfer closed.
+    void setDeadline(int ms);
 
 signals:
     void finished(corvane::FetchResult result);
@@ -108,9 +122,14 @@ private:
     BodyCheck check_;
     int timeoutMs_;
     QPointer<QNetworkReply> reply_;
+    QTimer* deadline_ = nullptr;
+    // Set when the fetch is aborted while its answer is checked and written
+    // on the worker: the file is then left as it was.
+    std::shared_ptr<std::atomic_bool> dropped_ = std::make_shared<std::atomic_bool>(false);
     bool finished_ = false;
     FetchResult result_ = FetchResult::Failed;
     QString error_;
+    bool timedOut_ = false;
 };
 
 // Ends the transfer `current` holds, if any, without its signals reaching
@@ -125,6 +144,9 @@ public:
     InetFetcher& operator=(const InetFetcher&) = delete;
 
     static constexpr int kDefaultTransferTimeoutMs = 30000;
+    // The largest answer a tile file (a picture or a data tile) is read to:
+    // a 256-pixel tile is tens of KiB; 4 MiB leaves room for any real one.
+    static constexpr qint64 kTileAnswerCapBytes = 4LL * 1024 * 1024;
     // Longest time without progress before a transfer is given up.
     void setTransferTimeout(int ms) { timeoutMs_ = ms; }
     int transferTimeout() const { return timeoutMs_; }
@@ -138,6 +160,10 @@ public:
     // (the program's own update traffic) the address is taken as it is.
     bool prepareRequest(const QString& url, QNetworkRequest& request, QString* error,
                         bool viaAnonymizer = true) const;
+
+    // Sends `request` (made by prepareRequest) and reads its answer with a
+    // cap of `capBytes` (CappedReply); readFinishedReply gives the body.
+    QNetworkReply* get(const QNetworkRequest& request, qint64 capBytes);
 
     // Starts fetching `url` into `file` (see the comment at the top); the
     // fetch belongs to `parent`. An address that is no URL fails too, by the

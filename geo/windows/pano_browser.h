@@ -20,6 +20,9 @@ class InetFetcher;
 class PanoBrowser : public QTextBrowser {
     Q_OBJECT
 public:
+    // The largest picture of a page read: a panorama photo is a few MiB.
+    static constexpr qint64 kPictureCapBytes = 8LL * 1024 * 1024;
+
     PanoBrowser(InetFetcher& fetcher, QWidget* parent = nullptr);
     ~PanoBrowser() override;
 

@@ -28,6 +28,9 @@ struct Settings;
 class TfmPano : public QDialog {
     Q_OBJECT
 public:
+    // The largest page read (its pictures are read by the browser).
+    static constexpr qint64 kPageCapBytes = 4LL * 1024 * 1024;
+
     explicit TfmPano(QWidget* parent = nullptr);
     ~TfmPano() override;
 

@@ -31,6 +31,9 @@ public:
 class TfmSearch : public QDialog {
     Q_OBJECT
 public:
+    // The largest search answer read: a list of places is tens of KiB.
+    static constexpr qint64 kAnswerCapBytes = 2LL * 1024 * 1024;
+
     explicit TfmSearch(QWidget* parent = nullptr);
     ~TfmSearch() override;
 

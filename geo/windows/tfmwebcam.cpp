@@ -161,7 +161,7 @@ void TfmWebCam::refresh_scr()
         emit refreshed();
         return;
     }
-    reply_ = fetcher_->manager().get(request);
+    reply_ = fetcher_->get(request, kPictureCapBytes);
     connect(reply_.data(), &QNetworkReply::finished, this, &TfmWebCam::onFetched);
 }
 

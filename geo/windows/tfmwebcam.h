@@ -33,6 +33,8 @@ class TfmWebCam : public QDialog {
 public:
     static constexpr int kRefreshMs = 5000;
     static constexpr int kTransferTimeoutMs = 10000;
+    // The largest camera picture read: a full-size JPEG frame is a few MiB.
+    static constexpr qint64 kPictureCapBytes = 8LL * 1024 * 1024;
 
     explicit TfmWebCam(QWidget* parent = nullptr);
     ~TfmWebCam() override;

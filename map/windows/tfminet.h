@@ -30,6 +30,9 @@ public:
 class TfmInet : public QDialog {
     Q_OBJECT
 public:
+    // The largest page the browser window reads.
+    static constexpr qint64 kPageCapBytes = 4LL * 1024 * 1024;
+
     explicit TfmInet(QWidget* parent = nullptr);
     ~TfmInet() override;
 

@@ -90,6 +90,14 @@ protected:
         part->checking_updates(0);
         wait();
     }
+    bool waitFor(const std::function<bool()>& done)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < testCapMs(30000))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
     QString log() const
     {
         QStringList out;
@@ -193,6 +201,42 @@ TEST_F(UpdateCheckTest, FailuresAreLoggedAndOnlyTheManualCheckSaysSo)
     startupCheck();
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_TRUE(log().contains("файл версий не получен"));
+}
+
+// A version answer of 200 MiB is refused once more has come than a version
+// file can hold, and the connection is closed long before the server could
+// send it all; a normal answer afterwards is read as always.
+TEST_F(UpdateCheckTest, AHugeVersionAnswerIsRefusedBeforeItIsReadAndANormalOneStillWorks)
+{
+    constexpr qint64 kHuge = 200LL * 1024 * 1024;
+    app.programVersion = QStringLiteral("1.0.01.12.2013");
+    const auto lastBody = [this] {
+        const QList<test::SentBody> bodies = server.sentBodies();
+        return bodies.isEmpty() ? test::SentBody{} : bodies.last();
+    };
+    for (const bool lengthSaid : {true, false}) {
+        SCOPED_TRACE(lengthSaid ? "Content-Length says 200 MiB" : "no Content-Length");
+        test::HttpReply huge = test::HttpReply::bytes("1.0.31.10.2013\r\n1.0.15.11.2013\r\n", "text/plain");
+        huge.generatedBytes = kHuge;
+        huge.noContentLength = !lengthSaid;
+        server.serve("/sf/version.txt", huge);
+        shown.clear();
+        clickCheck();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].kind, BalloonKind::Error);
+        EXPECT_TRUE(shown[0].text.contains(QStringLiteral("ответ сервера больше 64 КБ"))) << shown[0].text.toStdString();
+        EXPECT_TRUE(log().contains(QStringLiteral("ответ сервера больше 64 КБ")));
+        ASSERT_TRUE(waitFor([&] { return lastBody().ended; }));
+        EXPECT_TRUE(lastBody().cutByClient);
+        EXPECT_LT(lastBody().sent, kHuge / 4);
+    }
+
+    serveVersions("1.0.31.10.2013", "1.0.15.11.2013");
+    shown.clear();
+    clickCheck();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].kind, BalloonKind::Information);
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("Обновлений программы на сайте нет")));
 }
 
 TEST_F(UpdateCheckTest, UpdateTrafficNeverGoesThroughTheAnonymizer)

@@ -181,5 +181,57 @@ TEST_F(FakeHttpServerTest, AHandlerAnswersFirstAndConnectionsAreReused)
     EXPECT_TRUE(head.body.isEmpty());
 }
 
+TEST_F(FakeHttpServerTest, AMadeUpBodyArrivesWholeAndEveryAnswerIsCounted)
+{
+    HttpReply made = HttpReply::bytes("head:", "application/octet-stream");
+    made.generatedBytes = 3 * 1024 * 1024 + 5;
+    server.serve("/made", made);
+    const Fetched f = fetch(nam, QNetworkRequest(server.url("/made")));
+    EXPECT_EQ(f.status, 200);
+    ASSERT_EQ(f.body.size(), 5 + made.generatedBytes);
+    EXPECT_TRUE(f.body.startsWith("head:x"));
+    EXPECT_TRUE(f.body.endsWith("xxx"));
+    ASSERT_EQ(server.sentBodies().size(), 1);
+    const SentBody sent = server.sentBodies()[0];
+    EXPECT_EQ(sent.target, "/made");
+    EXPECT_EQ(sent.length, 5 + made.generatedBytes);
+    EXPECT_EQ(sent.sent, sent.length);
+    EXPECT_TRUE(sent.ended);
+    EXPECT_FALSE(sent.cutByClient);
+}
+
+TEST_F(FakeHttpServerTest, ARequestNeverAnsweredKeepsItsConnectionAndAClosedOneIsSeen)
+{
+    HttpReply never;
+    never.neverAnswer = true;
+    server.serve("/never", never);
+    HttpReply slow = HttpReply::bytes("0123456789");
+    slow.chunks = {"01", "23", "45", "67", "89"};
+    slow.chunkDelayMs = 5000;
+    server.serve("/slow", slow);
+
+    QNetworkRequest request(server.url("/never"));
+    request.setTransferTimeout(300);
+    const Fetched f = fetch(nam, request);
+    EXPECT_EQ(f.status, 0);
+    EXPECT_EQ(f.error, QNetworkReply::OperationCanceledError);  // the timeout
+    EXPECT_EQ(server.requestCount("/never"), 1);
+
+    // The client gives up after the first piece: the server sees it.
+    std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest(server.url("/slow"))));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->abort();
+    QObject::connect(&server, &FakeHttpServer::bodyEnded, &loop, &QEventLoop::quit);
+    if (!server.sentBodies().last().ended)
+        loop.exec();
+    const SentBody sent = server.sentBodies().last();
+    EXPECT_TRUE(sent.ended);
+    EXPECT_TRUE(sent.cutByClient);
+    EXPECT_EQ(sent.sent, 2);
+}
+
 }  // namespace
 }  // namespace corvane::test

@@ -31,6 +31,10 @@ QByteArray reasonPhrase(int status)
 }
 
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+// A made-up body goes out in pieces of this size, and only while the socket
+// holds less than kPumpHighBytes not yet taken by the system.
+constexpr qint64 kPumpPieceBytes = 64 * 1024;
+constexpr qint64 kPumpHighBytes = 256 * 1024;
 
 }  // namespace
 
@@ -76,10 +80,23 @@ public:
     {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
-        connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+            if (m_generating)
+                pump();
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this] {
+            bodyOver(!m_closing);
+            deleteLater();
+        });
     }
 
-    void drop() { m_socket->abort(); deleteLater(); }
+    void drop()
+    {
+        m_closing = true;
+        bodyOver(false);
+        m_socket->abort();
+        deleteLater();
+    }
 
 private:
     void onReadyRead()
@@ -133,11 +150,16 @@ private:
         m_close = request.header("Connection").compare("close", Qt::CaseInsensitive) == 0
                   || request.version == "HTTP/1.0";
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+        if (reply.neverAnswer) {
+            m_busy = true;  // and stays so: nothing more is read or sent here
+            return;
+        }
         const QByteArray body = reply.body();
+        const qint64 length = body.size() + reply.generatedBytes;
         if (reply.noContentLength)
             m_close = true;  // the end of the body is the end of the connection
         else
-            head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+            head += "Content-Length: " + QByteArray::number(length) + "\r\n";
         if (!reply.contentType.isEmpty())
             head += "Content-Type: " + reply.contentType + "\r\n";
         for (const auto& h : reply.headers)
@@ -146,7 +168,14 @@ private:
         head += "\r\n";
         m_socket->write(head);
 
-        m_pending = request.method == "HEAD" ? QList<QByteArray>{} : reply.chunks;
+        const bool headOnly = request.method == "HEAD";
+        m_pending = headOnly ? QList<QByteArray>{} : reply.chunks;
+        m_generateLeft = headOnly ? 0 : reply.generatedBytes;
+        SentBody record;
+        record.target = request.target;
+        record.length = headOnly ? 0 : length;
+        m_owner->m_bodies.append(record);
+        m_record = int(m_owner->m_bodies.size()) - 1;
         m_delayMs = reply.chunkDelayMs;
         m_dropAfter = reply.dropAfterChunks;
         m_sent = 0;
@@ -159,20 +188,32 @@ private:
         if (m_dropAfter >= 0 && m_sent >= m_dropAfter) {
             // Close once the pieces sent so far are out, short of Content-Length.
             m_pending.clear();
+            m_generateLeft = 0;
+            m_generating = false;
             m_buffer.clear();
+            m_closing = true;
             m_socket->disconnectFromHost();
             return;
         }
         if (m_pending.isEmpty()) {
+            if (m_generateLeft > 0) {
+                m_generating = true;
+                pump();
+                return;
+            }
+            bodyOver(false);
             m_busy = false;
             if (m_close) {
+                m_closing = true;
                 m_socket->disconnectFromHost();
                 return;
             }
             processBuffer();
             return;
         }
-        m_socket->write(m_pending.takeFirst());
+        const QByteArray piece = m_pending.takeFirst();
+        countSent(piece.size());
+        m_socket->write(piece);
         m_socket->flush();
         ++m_sent;
         if (m_pending.isEmpty() && m_dropAfter < 0) {
@@ -186,6 +227,45 @@ private:
         });
     }
 
+    // The made-up body: more filler whenever the socket has taken most of
+    // what it was given; the answer ends as the pieces do.
+    void pump()
+    {
+        static const QByteArray filler(kPumpPieceBytes, 'x');
+        while (m_generateLeft > 0 && m_socket->state() == QAbstractSocket::ConnectedState
+               && m_socket->bytesToWrite() < kPumpHighBytes) {
+            const qint64 n = qMin(m_generateLeft, kPumpPieceBytes);
+            m_generateLeft -= n;
+            countSent(n);
+            m_socket->write(filler.constData(), n);
+        }
+        if (m_generateLeft == 0) {
+            m_generating = false;
+            sendNextChunk();
+        }
+    }
+
+    void countSent(qint64 n)
+    {
+        if (m_record >= 0)
+            m_owner->m_bodies[m_record].sent += n;
+    }
+
+    // The answer in progress has ended: sent whole, or its connection closed
+    // (by the client when `byClient`).
+    void bodyOver(bool byClient)
+    {
+        if (m_record < 0)
+            return;
+        SentBody& record = m_owner->m_bodies[m_record];
+        m_record = -1;
+        if (record.ended)
+            return;
+        record.ended = true;
+        record.cutByClient = byClient && record.sent < record.length;
+        emit m_owner->bodyEnded();
+    }
+
     FakeHttpServer* m_owner;
     QTcpSocket* m_socket;
     QByteArray m_buffer;
@@ -193,8 +273,12 @@ private:
     int m_delayMs = 0;
     int m_dropAfter = -1;
     int m_sent = 0;
+    qint64 m_generateLeft = 0;
+    bool m_generating = false;  // the pieces are out; the made-up body goes
+    int m_record = -1;  // the answer in progress in the owner's list
     bool m_busy = false;
     bool m_close = false;
+    bool m_closing = false;  // the server closes this connection itself
 };
 
 FakeHttpServer::FakeHttpServer(QObject* parent)

@@ -1,8 +1,10 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 (a free port) for tests of code that
 // downloads: it serves bytes or files by path, given status codes, bodies that
-// arrive slowly in pieces or break off, and keeps a log of the requests. It
-// runs on the event loop of the thread that made it (the main thread).
+// arrive slowly in pieces or break off, huge bodies made as they are sent,
+// requests it never answers, and keeps a log of the requests and of how much
+// of each body went out. It runs on the event loop of the thread that made it
+// (the main thread).
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -42,9 +44,23 @@ struct HttpReply {
     int dropAfterChunks = -1;  // close the connection after that many pieces
     // No Content-Length header: the body ends when the connection closes.
     bool noContentLength = false;
+    // After the pieces, this many filler bytes, made as the client takes
+    // them (never held whole: a body of hundreds of MiB costs no memory).
+    qint64 generatedBytes = 0;
+    // The request is read and never answered; the connection stays open.
+    bool neverAnswer = false;
 
     static HttpReply bytes(QByteArray body, QByteArray contentType = {}, int status = 200);
     QByteArray body() const;
+};
+
+// How one answer's body went out.
+struct SentBody {
+    QByteArray target;
+    qint64 length = 0;  // the whole body
+    qint64 sent = 0;    // body bytes handed to the connection's socket
+    bool ended = false;       // sent whole, or the connection closed
+    bool cutByClient = false;  // the client closed the connection before the end
 };
 
 class FakeHttpServer : public QObject {
@@ -86,6 +102,8 @@ public:
     void clearRequests() { m_requests.clear(); }
     // TCP connections accepted so far (keep-alive shows as fewer than requests).
     int connectionsAccepted() const { return m_accepted; }
+    // Every answer begun so far, in order.
+    QList<SentBody> sentBodies() const { return m_bodies; }
 
     // Closes every open connection (a server that goes away mid-transfer).
     void dropConnections();
@@ -96,6 +114,8 @@ public:
 
 signals:
     void requestReceived(const corvane::test::HttpRequest& request);
+    // An answer's body was sent whole or its connection closed.
+    void bodyEnded();
 
 private:
     class Connection;
@@ -115,6 +135,7 @@ private:
     static HttpReply rangedReply(const RangedFile& file, const HttpRequest& request);
     Handler m_handler;
     QList<HttpRequest> m_requests;
+    QList<SentBody> m_bodies;
     QList<QPointer<Connection>> m_connections;
     int m_accepted = 0;
     quint16 m_port = 0;

@@ -1,0 +1,162 @@
+// What a hostile tile server costs the window and the automatic download
+// run, against the fake HTTP server on 127.0.0.1:
+// - the longest stop of the main thread while the run meets a 50 MiB answer
+//   for a tile (said by Content-Length, and without one), beside the same
+//   figure for a run of ordinary tiles measured in the same run;
+// - how long a tile that trickles one byte every 100 ms holds up the run
+//   (from the run's start to the end of that job; the tiles after it wait
+//   that long).
+// A timed program: it prints its figures as goal lines.
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "bench/support/goal_line.h"
+#include "map/auto_download.h"
+#include "map/inet_fetcher.h"
+#include "shell/settings.h"
+#include "tests/support/fake_http_server.h"
+
+namespace {
+
+using namespace corvane;
+using corvane::test::FakeHttpServer;
+using corvane::test::HttpReply;
+
+// The longest gap between the ticks of a 1 ms timer while `busy` holds.
+class BlockMeter {
+public:
+    BlockMeter()
+    {
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.elapsed();
+            longest_ = qMax(longest_, now - last_);
+            last_ = now;
+        });
+    }
+    void start()
+    {
+        longest_ = 0;
+        clock_.start();
+        last_ = 0;
+        timer_.start();
+    }
+    qint64 stop()
+    {
+        timer_.stop();
+        return qMax(longest_, clock_.elapsed() - last_);
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+QByteArray tilePng()
+{
+    QImage image(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            image.setPixel(x, y, qRgb(x, y, (x * y) & 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Runs the jobs; false when the run had not ended after `capMs`.
+bool runJobs(AutoTileLoader& loader, const TileQueue& jobs, int capMs)
+{
+    if (!loader.start(jobs))
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (loader.downloading() && t.elapsed() < capMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return !loader.downloading();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString root = dir.path() + QLatin1Char('/');
+    Settings settings;
+    settings.useAnonymizer = false;
+    settings.tilesFromInternet = true;
+    settings.tilesFromFolder = false;
+    InetFetcher inet(settings);
+    AutoTileLoader loader(settings, inet, root);
+    FakeHttpServer server;
+    const QByteArray png = tilePng();
+    const auto url = [&](const QByteArray& path) { return server.url(path).toString(); };
+    int n = 0;
+    const auto file = [&] { return root + QStringLiteral("cache/o3/05/x%1y1.png").arg(++n); };
+
+    // Ordinary tiles: the baseline.
+    TileQueue normal;
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray path = "/n" + QByteArray::number(i) + ".png";
+        server.serve(path, HttpReply::bytes(png, "image/png"));
+        normal.append(blk{url(path), file(), 0, 0});
+    }
+    BlockMeter meter;
+    meter.start();
+    runJobs(loader, normal, 60000);
+    const qint64 baseline = meter.stop();
+    std::printf("longest main-thread block, 20 ordinary %lld-byte tiles: %lld ms\n", qlonglong(png.size()),
+                qlonglong(baseline));
+
+    bool met = true;
+    for (const bool lengthSaid : {true, false}) {
+        HttpReply huge = HttpReply::bytes(png, "image/png");
+        huge.generatedBytes = 50LL * 1024 * 1024;
+        huge.noContentLength = !lengthSaid;
+        const QByteArray path = lengthSaid ? "/huge.png" : "/huge-unsaid.png";
+        server.serve(path, huge);
+        meter.start();
+        QElapsedTimer t;
+        t.start();
+        const bool ended = runJobs(loader, {blk{url(path), file(), 0, 0}}, 120000);
+        const qint64 block = meter.stop();
+        std::printf("50 MiB answer (%s): run %s after %lld ms, longest main-thread block %lld ms\n",
+                    lengthSaid ? "Content-Length said" : "no Content-Length", ended ? "ended" : "not ended",
+                    qlonglong(t.elapsed()), qlonglong(block));
+        met &= print_goal(lengthSaid ? "longest main-thread block, 50 MiB tile answer with its length"
+                                     : "longest main-thread block, 50 MiB tile answer without its length",
+                          double(block), GoalKind::Below, 200, "ms");
+    }
+
+    // A trickling tile first, one ordinary tile after it.
+    QList<QByteArray> bytes;
+    for (int i = 0; i < 6000; ++i)
+        bytes << QByteArray(1, char(i));
+    server.serveSlow("/trickle.png", bytes, 100, "image/png");
+    QElapsedTimer held;
+    qint64 heldMs = -1;
+    QObject::connect(&loader, &AutoTileLoader::progressMoved, [&](int done) {
+        if (done == 1 && heldMs < 0)
+            heldMs = held.elapsed();
+    });
+    held.start();
+    const bool ended =
+        runJobs(loader, {blk{url("/trickle.png"), file(), 0, 0}, blk{url("/n0.png"), file(), 0, 0}}, 60000);
+    if (heldMs < 0)
+        heldMs = held.elapsed();
+    std::printf("trickling tile: held the run %lld ms (%s)\n", qlonglong(heldMs),
+                ended ? "the run ended" : "the run had not ended after 60 s");
+    met &= print_goal("time a trickling tile holds the automatic run", double(heldMs), GoalKind::AtMost,
+                      AutoTileLoader::kJobDeadlineMs + 1000, "ms");
+    return met ? 0 : 1;
+}
