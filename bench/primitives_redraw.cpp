@@ -16,7 +16,7 @@
 // Goals per move: at most 40 ms, and never slower than the plain drawing.
 // The median of the samples counts.
 //
-// Usage: bench_primitives_redraw [samples=5]
+// Usage: bench_primitives_redraw [samples=5] [move: 1..4, all by default]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -299,6 +299,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int samples = std::max(1, argc > 1 ? std::atoi(argv[1]) : 5);
+    const int onlyMove = argc > 2 ? std::atoi(argv[2]) : 0;
     const Bench& b = bench();
     // The fonts and glyphs made once for the process, apart from the timed
     // samples.
@@ -313,6 +314,8 @@ int main(int argc, char** argv)
     };
     std::printf("%d primitives, %dx%d, %d samples a move, each on a fresh thread\n", kPrimitives, kW, kH, samples);
     for (const Move& m : moves) {
+        if (onlyMove > 0 && &m != &moves[onlyMove - 1])
+            continue;
         std::vector<double> ours, plain;
         // The two sides in turns, so the machine's load falls on both.
         for (int i = 0; i < samples; ++i) {
