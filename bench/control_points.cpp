@@ -5,14 +5,23 @@
 // to exactly the rows the run named (about half of them) through the same
 // writer and batch size, and marking the rest "-" with the run's closing
 // statement. Half of the positions lie near a bookmark,
-// half anywhere in the region. Goals: the run under 10 s, and at most 2 x
-// the baseline.
+// half anywhere in the region.
 //
-// Usage: bench_control_points [positions] [bookmarks]
+// Both sides start from the same table state: every turn first marks all
+// rows unchecked again and runs OPTIMIZE TABLE, so neither side meets the
+// other's fragmented rows. The turns alternate which side goes first, and
+// the median of the turns' ratios counts. Goal: at most 1.0 x the baseline.
+// The keys stay enabled during the run (other seats of a shared server keep
+// using the index), so there is no goal in seconds: the writes alone take
+// tens of seconds here.
+//
+// Usage: bench_control_points [positions] [bookmarks] [turns=3]
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <atomic>
 #include <random>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -144,31 +153,68 @@ int main(int argc, char** argv)
 
     ControlPointsJob job;
     job.root = bench.path(QStringLiteral("root/"));
-    Quiet steps;
-    std::atomic_bool stop{false};
-    QElapsedTimer t;
-    t.start();
-    const ControlPointsOutcome o = runControlPoints(db, job, steps, stop);
-    const qint64 run = t.elapsed();
-    if (!o.completed)
-        return bench_fail(kProgram, QStringLiteral("the run did not complete"));
+    const int turns = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
 
-    // The baseline after the run, on the table as it was before it.
-    const std::vector<qint64> named = namedRows(db);
-    if (!exec(db, QStringLiteral("UPDATE gps_coords SET contr='NOP', lcontr=0"), &error))
-        return bench_fail(kProgram, error);
+    // Every row unchecked again, the table's rows rewritten in place.
+    auto sameState = [&]() {
+        if (!exec(db, QStringLiteral("UPDATE gps_coords SET contr='NOP', lcontr=0"), &error))
+            return false;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("OPTIMIZE TABLE gps_coords"))) {
+            error = q.lastError().text();
+            return false;
+        }
+        while (q.next()) {
+        }
+        return true;
+    };
+    ControlPointsOutcome o;
+    std::vector<qint64> named;
+    auto runOnce = [&]() -> qint64 {
+        Quiet steps;
+        std::atomic_bool stop{false};
+        QElapsedTimer t;
+        t.start();
+        o = runControlPoints(db, job, steps, stop);
+        const qint64 ms = t.elapsed();
+        return o.completed ? ms : -1;
+    };
+
+    std::vector<double> runMs, bareMs, ratios;
     int rows = 0;
-    const qint64 bare = baseline(db, named, job.flushAbove, &rows);
+    for (int turn = 0; turn < turns; ++turn) {
+        // The first turn runs first, since the baseline writes the rows the
+        // run named; later turns alternate.
+        const bool runFirst = turn % 2 == 0;
+        qint64 run = -1, bare = -1;
+        for (int side = 0; side < 2; ++side) {
+            if (!sameState())
+                return bench_fail(kProgram, error);
+            if ((side == 0) == runFirst) {
+                run = runOnce();
+                if (run < 0)
+                    return bench_fail(kProgram, QStringLiteral("the run did not complete"));
+                if (named.empty())
+                    named = namedRows(db);
+            } else {
+                bare = baseline(db, named, job.flushAbove, &rows);
+            }
+        }
+        runMs.push_back(double(run));
+        bareMs.push_back(double(bare));
+        ratios.push_back(double(run) / double(std::max<qint64>(bare, 1)));
+        std::printf("turn %d (%s first): control-point run %lld ms, baseline %lld ms, ratio %.2f\n", turn + 1,
+                    runFirst ? "run" : "baseline", static_cast<long long>(run), static_cast<long long>(bare),
+                    ratios.back());
+        std::fflush(stdout);
+    }
     std::printf("baseline, read %d rows, write a constant name to the %zu rows the run named in batches of %d, "
-                "mark the rest: %lld ms\n",
-                rows, named.size(), job.flushAbove + 1, static_cast<long long>(bare));
-    std::printf("control-point run, %d candidates against %d bookmarks, %d named in %d batches: %lld ms\n",
-                o.candidates, bookmarks, o.named, o.batches, static_cast<long long>(run));
-    const double ratio = double(run) / double(std::max<qint64>(bare, 1));
-    std::printf("ratio run / baseline: %.2f (goal <= 2)\n", ratio);
-    if (positions == 1000000 && bookmarks == 10000)
-        print_goal("control points, 1M positions x 10,000 bookmarks", double(run) / 1000.0, GoalKind::Below, 10.0,
-                   "s");
-    print_goal("control points / the same reads and writes", ratio, GoalKind::AtMost, 2.0);
+                "mark the rest: median %.0f ms\n",
+                rows, named.size(), job.flushAbove + 1, median_of(bareMs));
+    std::printf("control-point run, %d candidates against %d bookmarks, %d named in %d batches: median %.0f ms\n",
+                o.candidates, bookmarks, o.named, o.batches, median_of(runMs));
+    const double ratio = median_of(ratios);
+    std::printf("ratio run / baseline: median of %d turns %.2f (goal <= 1.0)\n", turns, ratio);
+    print_goal("control points / the same reads and writes, same table state", ratio, GoalKind::AtMost, 1.0);
     return 0;
 }

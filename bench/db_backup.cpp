@@ -33,6 +33,9 @@
 
 namespace {
 
+// The copy may take at most this share of the time mariadb-dump takes.
+constexpr double kCopyGoal = 0.7;
+
 using namespace corvane;
 
 int fail(const QString& what)
@@ -141,9 +144,10 @@ int main(int argc, char** argv)
     std::printf("copy into one SQL file: median %.0f ms (%lld rows, %.0f MB)\n", median_of(copyMs),
                 static_cast<long long>(copiedRows), double(QFileInfo(copy).size()) / 1e6);
     const double copyRatio = median_of(copyRatios);
-    std::printf("ratio copy / mariadb-dump: median of %d turns %.2f (goal <= 1.5)\n", samples, copyRatio);
+    std::printf("ratio copy / mariadb-dump: median of %d turns %.2f (goal <= %g)\n", samples, copyRatio,
+                kCopyGoal);
     if (copyOnly) {
-        print_goal("database copy / mariadb-dump", copyRatio, GoalKind::AtMost, 1.5);
+        print_goal("database copy / mariadb-dump", copyRatio, GoalKind::AtMost, kCopyGoal);
         return 0;
     }
     t.restart();
@@ -173,7 +177,7 @@ int main(int argc, char** argv)
     std::printf("mariadb client loading the dump: median %.0f ms\n", median_of(loadMs));
     std::printf("restore from the SQL file: median %.0f ms\n", median_of(restoreMs));
     std::printf("ratio restore / mariadb client: median of %d turns %.2f (goal <= 2)\n", samples, restoreRatio);
-    print_goal("database copy / mariadb-dump", copyRatio, GoalKind::AtMost, 1.5);
+    print_goal("database copy / mariadb-dump", copyRatio, GoalKind::AtMost, kCopyGoal);
     print_goal("database restore / mariadb client loading the dump", restoreRatio, GoalKind::AtMost, 2.0);
     return 0;
 }

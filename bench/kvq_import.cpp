@@ -2,6 +2,7 @@
 // tables of a private server (read, checked, then groups, primitives and
 // multi-row vertex inserts, and ANALYZE), against a bare multi-row INSERT of
 // the same primitive and vertex rows on the same server in the same run.
+// Goal: the import at most 2 x the bare INSERT.
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 
 #include "bench/support/bench_database.h"
+#include "bench/support/goal_line.h"
 #include "geo/kvq_file.h"
 #include "geo/kvq_import.h"
 #include "shell/numtext.h"
@@ -138,5 +140,7 @@ int main(int argc, char** argv)
     std::printf("map file of %d primitives, %d vertices\n", kPrimitives, kVertices);
     std::printf("ImportCards / bare multi-row INSERT: %.1f ms / %.1f ms = %.2f\n", bestOurs, bestBare,
                 bestOurs / bestBare);
+    corvane::print_goal("map file import / the bare multi-row INSERT", bestOurs / bestBare, corvane::GoalKind::AtMost,
+                        2.0);
     return 0;
 }

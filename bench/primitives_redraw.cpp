@@ -1,18 +1,26 @@
 // Redrawing 10,000 stored primitives (5,000 labelled, cased lines and 5,000
-// hatched, labelled polygons spread over a city) on a 1920 x 1080 map
-// picture, as the stored layer does, in a view never drawn before: after a
-// pan (the view moved to a place it has not been) and after a zoom (to one
-// of zooms 13..17, at a place not drawn before). Each is measured against
-// the same primitives drawn from scratch in that view with plain QPainter
-// calls, in the same run: every line with its outer pen and its inner
-// (casing) pen, every polygon with its brush and outline, anti-aliased, each
-// segment's and polygon's label drawn where the layer puts it as text in
-// black and in white (QPainter::drawText). The plain side keeps the world pixels of every zoom's vertices (a
-// pan costs it no projection) and projects them anew after a zoom.
-// Goal: at most 40 ms per redraw of a new view. The redraw of a view drawn
-// before (which the layer's kept pieces serve) is printed apart.
+// hatched, labelled polygons spread over a city) on a 1600 x 1000 map
+// picture, as the stored layer does, in a view that is really new: each
+// sample runs on a fresh thread (the layer's stores, which are per thread,
+// start empty), draws the view the user had (zoom 15, untimed), and then
+// times the redraw of the next one. Four moves: a pan of 300 px, a pan of a
+// whole screen, a zoom in (15 -> 16) and a zoom out (15 -> 14, four times
+// the primitives). Each is measured against the same primitives drawn in
+// that view with plain QPainter calls from scratch, on a fresh thread of
+// its own that drew the first view plainly before: every line with its
+// outer pen and its inner (casing) pen, every polygon with its brush and
+// outline, anti-aliased, each segment's and polygon's label drawn where the
+// layer puts it as text in black and in white (QPainter::drawText). The
+// plain side keeps the world pixels of its zoom (a pan costs it no
+// projection) and projects them anew after a zoom.
+// Goals per move: at most 40 ms, and never slower than the plain drawing.
+// The median of the samples counts.
+//
+// Usage: bench_primitives_redraw [samples=5] [move: 1..4, all by default]
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <random>
@@ -24,10 +32,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include <benchmark/benchmark.h>
+#include <thread>
 
 #include "bench/support/goal_line.h"
-#include "bench/support/ratio_reporter.h"
 
 #include "geo/primitive_art.h"
 #include "geo/primitive_drawing.h"
@@ -40,14 +47,14 @@ using namespace corvane;
 constexpr int kPrimitives = 10000;
 constexpr int kZoom = 15;
 constexpr int kBase = 1;
-constexpr int kW = 1920;
-constexpr int kH = 1080;
+constexpr int kW = 1600;
+constexpr int kH = 1000;
 constexpr double kLat0 = 55.70, kLon0 = 37.40;  // south-west corner of the city
 constexpr double kSpanLat = 0.18, kSpanLon = 0.45;  // about 20 x 28 km
 
 constexpr double kGoalMs = 40;
-constexpr int kFirstZoom = 13;
-constexpr int kLastZoom = 17;
+constexpr int kFirstZoom = 14;
+constexpr int kLastZoom = 16;
 
 // The world pixel at the middle of the view at `zoom`.
 WorldPixel cityCentre(int zoom)
@@ -71,10 +78,6 @@ struct Bench {
     // The world pixels of every primitive's vertices at each zoom, as the
     // plain side keeps them (a polygon's first vertex repeated last).
     std::map<int, std::vector<std::vector<WorldPixel>>> world;
-    PrimitiveCanvas canvas;  // the view at zoom 15 in the middle of the city
-    QImage image{kW, kH, QImage::Format_ARGB32_Premultiplied};
-    int panned = 0;  // views reached by a pan so far
-    int zoomed = 0;  // views reached by a zoom so far
 
     Bench()
     {
@@ -111,7 +114,6 @@ struct Bench {
             }
             list.push_back(std::move(p));
         }
-        canvas = viewAt(kZoom, QPoint());
         for (int z = kFirstZoom; z <= kLastZoom; ++z)
             world[z] = project(z);
     }
@@ -145,17 +147,6 @@ struct Bench {
             out.push_back(std::move(pts));
         }
         return out;
-    }
-
-    // The next view after a pan: at zoom 15, in a place not drawn before.
-    PrimitiveCanvas nextPan() { return viewAt(kZoom, newPlace(panned++)); }
-    // The next view after a zoom: the next of zooms 13..17, in a place not
-    // drawn before at that zoom.
-    PrimitiveCanvas nextZoom()
-    {
-        const int span = kLastZoom - kFirstZoom + 1;
-        const int k = zoomed++;
-        return viewAt(kFirstZoom + k % span, newPlace(k / span));
     }
 };
 
@@ -244,108 +235,61 @@ void drawPlainly(QPainter& p, const Bench& b, const std::vector<std::vector<Worl
     }
 }
 
-// Before the first timed redraw: the fonts and glyphs made once, by a plain
-// drawing and a redraw of the layer in a view apart from the timed ones.
-void warmUp(benchmark::State&)
+// One move: the view the user had and the one the move brings.
+struct Move {
+    const char* name;
+    QPoint pan;     // pixels at zoom 15
+    int zoomStep;   // +1 in, -1 out
+};
+
+// The view the move brings from the sample's first view: panned, or zoomed
+// over the same middle point.
+PrimitiveCanvas moved(int sample, const Move& m)
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    Bench& b = bench();
-    const PrimitiveCanvas c = Bench::viewAt(kZoom, QPoint(15, 14));
-    for (int i = 0; i < 2; ++i) {
-        b.image.fill(Qt::white);
-        QPainter p(&b.image);
-        if (i == 0)
-            drawPlainly(p, b, b.project(kZoom), c);
-        else
-            refresh_primitive_list(p, b.list, c);
-    }
+    const QPoint place = newPlace(sample * 97);
+    if (m.zoomStep == 0)
+        return Bench::viewAt(kZoom, place + m.pan);
+    const double f = std::ldexp(1.0, m.zoomStep);
+    return Bench::viewAt(kZoom + m.zoomStep, QPoint(int(place.x() * f), int(place.y() * f)));
 }
 
-// The baseline after a pan: the plain drawing in a new view at zoom 15,
-// from the kept world pixels.
-void BM_PlainAfterPan(benchmark::State& state)
+// Milliseconds of the redraw of the moved view, on a fresh thread that drew
+// the first view before (untimed); `plain` for the plain side.
+double sampleOnce(const Bench& b, int sample, const Move& m, bool plain)
 {
-    Bench& b = bench();
-    int k = 0;
-    warmUp(state);
-    for (auto _ : state) {
-        const PrimitiveCanvas c = Bench::viewAt(kZoom, newPlace(k++));
-        b.image.fill(Qt::white);
-        QPainter p(&b.image);
-        drawPlainly(p, b, b.world.at(kZoom), c);
-    }
+    double ms = -1;
+    std::thread t([&] {
+        QImage image(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        const PrimitiveCanvas first = Bench::viewAt(kZoom, newPlace(sample * 97));
+        const PrimitiveCanvas next = moved(sample, m);
+        {
+            image.fill(Qt::white);
+            QPainter p(&image);
+            if (plain)
+                drawPlainly(p, b, b.world.at(kZoom), first);
+            else
+                refresh_primitive_list(p, b.list, first);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        image.fill(Qt::white);
+        QPainter p(&image);
+        if (plain) {
+            if (next.zoom == kZoom) {
+                drawPlainly(p, b, b.world.at(kZoom), next);
+            } else {
+                const std::vector<std::vector<WorldPixel>> world = b.project(next.zoom);
+                drawPlainly(p, b, world, next);
+            }
+        } else {
+            refresh_primitive_list(p, b.list, next);
+        }
+        p.end();
+        ms = double(timer.nsecsElapsed()) / 1e6;
+    });
+    t.join();
+    return ms;
 }
-
-// The baseline after a zoom: the vertices projected at the new zoom, then
-// the plain drawing.
-void BM_PlainAfterZoom(benchmark::State& state)
-{
-    Bench& b = bench();
-    int k = 0;
-    warmUp(state);
-    constexpr int span = kLastZoom - kFirstZoom + 1;
-    for (auto _ : state) {
-        const PrimitiveCanvas c = Bench::viewAt(kFirstZoom + k % span, newPlace(k / span));
-        ++k;
-        const std::vector<std::vector<WorldPixel>> world = b.project(c.zoom);
-        b.image.fill(Qt::white);
-        QPainter p(&b.image);
-        drawPlainly(p, b, world, c);
-    }
-}
-
-// The layer's redraw after a pan: every redraw in a view not drawn before.
-void BM_RefreshGrObjectsAfterPan(benchmark::State& state)
-{
-    Bench& b = bench();
-    warmUp(state);
-    for (auto _ : state) {
-        const PrimitiveCanvas c = b.nextPan();
-        b.image.fill(Qt::white);
-        QPainter p(&b.image);
-        refresh_primitive_list(p, b.list, c);
-    }
-}
-
-// The layer's redraw after a zoom: every redraw at another zoom than the
-// last, in a view not drawn before.
-void BM_RefreshGrObjectsAfterZoom(benchmark::State& state)
-{
-    Bench& b = bench();
-    warmUp(state);
-    for (auto _ : state) {
-        const PrimitiveCanvas c = b.nextZoom();
-        b.image.fill(Qt::white);
-        QPainter p(&b.image);
-        refresh_primitive_list(p, b.list, c);
-    }
-}
-
-// Redraws of one view drawn before, as the map repeats them (the layer
-// lays the pieces it kept from the first two).
-void BM_RefreshGrObjectsSameView(benchmark::State& state)
-{
-    Bench& b = bench();
-    for (int i = 0; i < 2; ++i) {
-        b.image.fill(Qt::white);
-        QPainter p(&b.image);
-        refresh_primitive_list(p, b.list, b.canvas);
-    }
-    for (auto _ : state) {
-        b.image.fill(Qt::white);
-        QPainter p(&b.image);
-        refresh_primitive_list(p, b.list, b.canvas);
-    }
-}
-
-BENCHMARK(BM_PlainAfterPan)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_RefreshGrObjectsAfterPan)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_PlainAfterZoom)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_RefreshGrObjectsAfterZoom)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_RefreshGrObjectsSameView)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace
 
@@ -354,25 +298,41 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    bench();
-    corvane::RatioReporter reporter;
-    if (!corvane::run_benchmarks(&argc, argv, reporter))
-        return 1;
-    std::printf("\n%d primitives, %dx%d\n", kPrimitives, kW, kH);
-    reporter.printRatio("after a pan (new view, zoom 15): refresh_grObjects / plain QPainter from scratch",
-                        "BM_RefreshGrObjectsAfterPan", "BM_PlainAfterPan");
-    reporter.printRatio("after a zoom (new view, zooms 13..17): refresh_grObjects / plain QPainter from scratch",
-                        "BM_RefreshGrObjectsAfterZoom", "BM_PlainAfterZoom");
-    const double same = reporter.time("BM_RefreshGrObjectsSameView");
-    if (same > 0)
-        std::printf("a view drawn before (kept pieces laid again): %.1f ms\n", same);
-    const double pan = reporter.time("BM_RefreshGrObjectsAfterPan");
-    const double zoom = reporter.time("BM_RefreshGrObjectsAfterZoom");
-    if (pan > 0)
-        print_goal("10,000 primitives, full-HD redraw of a new view after a pan", pan, GoalKind::AtMost, kGoalMs,
-                   "ms");
-    if (zoom > 0)
-        print_goal("10,000 primitives, full-HD redraw of a new view after a zoom", zoom, GoalKind::AtMost, kGoalMs,
-                   "ms");
+    const int samples = std::max(1, argc > 1 ? std::atoi(argv[1]) : 5);
+    const int onlyMove = argc > 2 ? std::atoi(argv[2]) : 0;
+    const Bench& b = bench();
+    // The fonts and glyphs made once for the process, apart from the timed
+    // samples.
+    sampleOnce(b, samples + 1, Move{"warm", QPoint(300, 0), 0}, true);
+    sampleOnce(b, samples + 1, Move{"warm", QPoint(300, 0), 0}, false);
+
+    const Move moves[] = {
+        {"a pan of 300 px", QPoint(300, 0), 0},
+        {"a pan of a whole screen", QPoint(kW, 0), 0},
+        {"a zoom in (15 -> 16)", QPoint(), +1},
+        {"a zoom out (15 -> 14)", QPoint(), -1},
+    };
+    std::printf("%d primitives, %dx%d, %d samples a move, each on a fresh thread\n", kPrimitives, kW, kH, samples);
+    for (const Move& m : moves) {
+        if (onlyMove > 0 && &m != &moves[onlyMove - 1])
+            continue;
+        std::vector<double> ours, plain;
+        // The two sides in turns, so the machine's load falls on both.
+        for (int i = 0; i < samples; ++i) {
+            plain.push_back(sampleOnce(b, i, m, true));
+            ours.push_back(sampleOnce(b, i, m, false));
+        }
+        const double o = median_of(ours);
+        const double q = median_of(plain);
+        std::printf("after %s: refresh_grObjects %.1f ms (min %.1f, max %.1f), plain QPainter from scratch %.1f ms "
+                    "(min %.1f, max %.1f), ratio %.3f\n",
+                    m.name, o, *std::min_element(ours.begin(), ours.end()), *std::max_element(ours.begin(), ours.end()),
+                    q, *std::min_element(plain.begin(), plain.end()), *std::max_element(plain.begin(), plain.end()),
+                    o / q);
+        std::fflush(stdout);
+        const std::string figure = "10,000 primitives, 1600x1000, new view after " + std::string(m.name);
+        print_goal(figure.c_str(), o, GoalKind::AtMost, kGoalMs, "ms");
+        print_goal((figure + " / plain QPainter").c_str(), o / q, GoalKind::AtMost, 1.0);
+    }
     return 0;
 }

@@ -5,7 +5,8 @@
 // in the same run: the report's worker part (the four period queries, the
 // fuel figures, the filter, stops and parkings, the ordering, the summary
 // and the event table) and the whole page run (worker, then the header,
-// the grid and the chart on the main thread). Goal: report / bare <= 3.
+// the grid and the chart on the main thread). Goal: the page run, which the
+// user waits for, / bare <= 1.5.
 //
 // Usage: bench_report1 [positions] [others]
 #include <cstdio>
@@ -248,7 +249,7 @@ int main(int argc, char** argv)
                 pageMs);
     std::printf("of which loading: %.1f ms, computing: %.1f ms\n", double(loadNs) / kRuns / 1e6,
                 double(computeNs) / kRuns / 1e6);
-    std::printf("ratio report/bare: %.2f (goal <= 3); page/bare: %.2f\n", reportMs / bareMs, pageMs / bareMs);
-    print_goal("report 1 / the bare query", reportMs / bareMs, GoalKind::AtMost, 3.0);
+    std::printf("ratio report/bare: %.2f; page/bare: %.2f (goal <= 1.5)\n", reportMs / bareMs, pageMs / bareMs);
+    print_goal("report 1 page / the bare query", pageMs / bareMs, GoalKind::AtMost, 1.5);
     return 0;
 }

@@ -194,7 +194,7 @@ int main(int argc, char** argv)
     std::printf("medians of %d interleaved rounds: bare query: %.1f ms; report 4 (worker part): %.1f ms; "
                 "the page run: %.1f ms\n",
                 kRuns, bare, report, pageRun);
-    std::printf("ratio report/bare: %.2f; page/bare: %.2f (goal <= 2)\n", report / bare, pageRun / bare);
-    print_goal("report 4 page / the bare query", pageRun / bare, GoalKind::AtMost, 2.0);
+    std::printf("ratio report/bare: %.2f; page/bare: %.2f (goal <= 1.5)\n", report / bare, pageRun / bare);
+    print_goal("report 4 page / the bare query", pageRun / bare, GoalKind::AtMost, 1.5);
     return 0;
 }

@@ -194,8 +194,8 @@ int main(int argc, char** argv)
                 static_cast<long long>(sum % 7));
     std::printf("bare query: median %.1f ms; report 5 over %d objects: median %.1f ms, over %d objects: %.1f ms\n",
                 bareMs, objects, allMs, objects / 2, halfMs);
-    std::printf("ratio report/bare: median of %d turns %.2f (goal <= 3); time %d/%d objects: %.2f (linear: 2)\n",
+    std::printf("ratio report/bare: median of %d turns %.2f (goal <= 1.5); time %d/%d objects: %.2f (linear: 2)\n",
                 samples, median_of(ratios), objects, objects / 2, allMs / halfMs);
-    print_goal("report 5 / the bare query", median_of(ratios), GoalKind::AtMost, 3.0);
+    print_goal("report 5 / the bare query", median_of(ratios), GoalKind::AtMost, 1.5);
     return 0;
 }

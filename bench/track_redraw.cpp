@@ -260,11 +260,11 @@ int main(int argc, char** argv)
     std::printf("\ntrack of %d points, zoom %d, %dx%d: %d legs visible, %d rasterised\n", kPoints, kZoom, kW, kH,
                 b.layer.lastVisibleLegs(), b.layer.lastRasterisedLegs());
     // The first redraw spreads its legs over the cores it may use: on all of
-    // them it must take 0.7 of the plain way at most, pinned to fewer
-    // (taskset) no more than the plain way.
+    // them (eight on these machines) it must take 0.5 of the plain way at
+    // most, pinned to fewer (taskset) no more than the plain way.
     const int cores = QThread::idealThreadCount();
     const bool allCores = cores >= int(std::thread::hardware_concurrency());
-    const double firstGoal = allCores ? 0.7 : 1.0;
+    const double firstGoal = allCores ? 0.5 : 1.0;
     if (firstBase > 0 && first > 0) {
         std::printf("first redraw of a selection / plain double projection and one polyline (%d cores): "
                     "%.1f ms / %.1f ms = %.3f (goal <= %g)\n",

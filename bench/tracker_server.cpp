@@ -80,6 +80,9 @@ double run_shape(const ConnectionParams& params, QSqlDatabase& db, int peers, in
     if (perPacket == 1)
         print_goal("tracker server, 1-record packets / bare INSERTs", serverRate / baselineRate, GoalKind::AtLeast,
                    0.8);
+    else if (perPacket == 10)
+        print_goal("tracker server, 10-record packets / bare INSERTs", serverRate / baselineRate, GoalKind::AtLeast,
+                   1.2);
     std::printf("  for comparison, bare INSERT of %.0f rows a statement in arrival order: %.0f rows/s "
                 "(server / that: %.2f)\n",
                 batchRows, arrivalRate, serverRate / arrivalRate);
