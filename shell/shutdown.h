@@ -99,9 +99,9 @@ class Shutdown {
 public:
     // The bounds of the close, from the request (see above).
     static constexpr int kCloseBoundMs = 10000;
-    static constexpr int kSavesBoundMs = 5000;
-    static constexpr int kWorkersBoundMs = 6500;
-    static constexpr int kServerBoundMs = 8000;
+    static constexpr int kSavesBoundMs = 4000;
+    static constexpr int kWorkersBoundMs = 5500;
+    static constexpr int kServerBoundMs = 7000;
 
     // `powerOff` may be null (power-off requests are then logged and dropped).
     Shutdown(App& app, PowerOff* powerOff, ShutdownParts parts = {});
