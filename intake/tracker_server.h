@@ -75,6 +75,9 @@ struct TrackerServerConfig {
     // Rejected connections and refused stores are told once, then counted
     // and told in one line per this period.
     int repeatReportMs = 60000;
+    // A device whose packets do not check out with the password is told in
+    // the log at most once in this while.
+    qint64 refusedDeviceToldEveryMs = 5 * 60 * 1000;
     // Session steps after which the devices known to be in the directory
     // are asked about again, so a device whose object was deleted meanwhile
     // is added anew with its next rows.
