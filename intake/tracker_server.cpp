@@ -21,6 +21,7 @@
 #include "intake/repeat_tally.h"
 #include "intake/resend_guard.h"
 #include "intake/row_statement.h"
+#include "intake/stored_row_state.h"
 #include "intake/tracker_framer.h"
 #include "intake/tracker_objects.h"
 #include "intake/tracker_packet.h"
@@ -472,6 +473,9 @@ private:
         m_front->m_storedBatches.fetch_add(inserts);
         const bool forWindow = m_front->m_messageLog.load();
         PendingRows shown;
+        // Of each device, its newest position and its newest fuel level:
+        // the objects' last state follows what is stored, window or not.
+        PendingRows newest;
         const qsizetype refused =
             std::count_if(items.cbegin(), items.cend(), [](const auto& it) { return !it.packet.stored; });
         // Storing works while the database takes any packet; a packet
@@ -506,6 +510,7 @@ private:
             m_front->m_storedRows.fetch_add(item.rowCount);
             if (forWindow)
                 shown += rows;
+            newest += item.newest;
             // A device that has gone meanwhile gets no answer and sends again.
             // The store has written the answer through the line, or the
             // part the line took; the rest is written at once rather than
@@ -528,6 +533,8 @@ private:
                 c->close(true);
         if (!shown.isEmpty())
             emit m_front->rowsStored(shown);
+        if (!newest.isEmpty())
+            emit m_front->newestRowsStored(newest_rows(newest));
     }
 
     void ensureObject(int idObj)

@@ -142,6 +142,9 @@ public:
 signals:
     // Rows just stored (only while the message log is on).
     void rowsStored(const corvane::PendingRows& rows);
+    // Of the rows just stored, each device's newest position and newest
+    // fuel level (whether the message log is on or not).
+    void newestRowsStored(const corvane::PendingRows& rows);
     // What changed in the session table (new, changed, removed rows), soon
     // after a connection comes or goes and every second.
     void sessionsChanged(const corvane::TrackerSessionChanges& changes);
