@@ -1,5 +1,7 @@
 #include "app/report_pages_wiring.h"
 
+#include "app/chosen_object.h"
+
 #include "analysis/fuel_charges_layer.h"
 #include "analysis/windows/chart_picture_dialogs.h"
 #include "analysis/windows/report_ribbon_buttons.h"
@@ -83,7 +85,9 @@ ReportPagesWiring::ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel
             travel->exec();
     });
     TrackMonitor& track = monitor.monitor;
-    QObject::connect(&track, &TrackMonitor::objectChanging, ctx, [this] {
+    QObject::connect(&track, &TrackMonitor::objectChanging, ctx, [this, chosen = std::make_shared<ChosenObject>()](int index) {
+        if (!chosen->changes(program_.objects(), index))
+            return;
         report4_->clear();
         report3_->clear();
         report1_->clear();

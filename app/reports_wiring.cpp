@@ -1,5 +1,7 @@
 #include "app/reports_wiring.h"
 
+#include "app/chosen_object.h"
+
 #include "analysis/report_period.h"
 #include "analysis/sat_list_print.h"
 #include "analysis/windows/tfmpreview.h"
@@ -61,8 +63,8 @@ ReportsWiring::ReportsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiri
     QObject::connect(&form, &TForm1::reportsToggled, ctx, [this](bool down) { btReportsClick(down); });
     QObject::connect(panel_, &ReportsPanel::pinnedChanged, ctx, [this](bool pinned) { paReportsPinned(pinned); });
     TrackMonitor& track = monitor.monitor;
-    QObject::connect(&track, &TrackMonitor::objectChanging, ctx, [this] {
-        if (panel_)
+    QObject::connect(&track, &TrackMonitor::objectChanging, ctx, [this, chosen = std::make_shared<ChosenObject>()](int index) {
+        if (panel_ && chosen->changes(program_.objects(), index))
             panel_->objectChanging();
     });
     QObject::connect(&track, &TrackMonitor::objectChanged, ctx, [this](int index) {

@@ -1,5 +1,7 @@
 #include "app/shifts_wiring.h"
 
+#include "app/chosen_object.h"
+
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
 #include "app/program.h"
@@ -46,7 +48,9 @@ ShiftsWiring::ShiftsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring
 
     QObject* ctx = context_.get();
     TrackMonitor& track = monitor.monitor;
-    QObject::connect(&track, &TrackMonitor::objectChanging, ctx, [this] {
+    QObject::connect(&track, &TrackMonitor::objectChanging, ctx, [this, chosen = std::make_shared<ChosenObject>()](int index) {
+        if (!chosen->changes(program_.objects(), index))
+            return;
         if (report5_)
             report5_->objectChanging();
         if (panel_)

@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -165,13 +166,68 @@ OldDataArchiver::OldDataArchiver(QSqlDatabase& db, ScratchDistance* distance, Ob
 {
 }
 
-SqlResult OldDataArchiver::deleteSnapshotRows(const QString& table, QSqlDatabase* on)
+SqlResult OldDataArchiver::deleteSnapshotRows(const QString& table, QSqlDatabase* on,
+                                              std::optional<std::pair<qint64, qint64>> ids)
 {
-    const QString del = QStringLiteral("DELETE QUICK g FROM %1 AS g INNER JOIN tmpgps AS t ON g.id = t.id")
-                            .arg(quoteIdentifier(table));
+    QString del = QStringLiteral("DELETE QUICK g FROM %1 AS g INNER JOIN tmpgps AS t ON g.id = t.id")
+                      .arg(quoteIdentifier(table));
+    // Ids are whole numbers read from the snapshot: written as numbers.
+    if (ids)
+        del += QStringLiteral(" WHERE g.id BETWEEN %1 AND %2 AND t.id BETWEEN %1 AND %2")
+                   .arg(ids->first)
+                   .arg(ids->second);
     if (runner_)
         return runner_->runOnWorker(del);
     return SqlRunner::exec(on ? *on : db_, del);
+}
+
+bool OldDataArchiver::snapshotIds(qint64* first, qint64* last)
+{
+    const WorkerJob range = [](QSqlDatabase& db) {
+        SqlResult r;
+        QSqlQuery q(db);
+        r.ok = q.exec(QStringLiteral("SELECT MIN(id), MAX(id) FROM tmpgps")) && q.next() && !q.value(0).isNull();
+        if (r.ok)
+            r.numbers << q.value(0).toLongLong() << q.value(1).toLongLong();
+        else
+            r.error = q.lastError().text();
+        return r;
+    };
+    const SqlResult r = runner_ ? runner_->runJobOnWorker(range) : range(db_);
+    if (!r.ok || r.numbers.size() != 2)
+        return false;
+    *first = r.numbers[0];
+    *last = r.numbers[1];
+    return true;
+}
+
+SqlResult OldDataArchiver::deleteSnapshotSlices(const OldDataPlan& plan, const QString& table, qint64 n,
+                                                const OldDataProgress& progress)
+{
+    qint64 first = 0;
+    qint64 last = 0;
+    const qint64 slice = std::max<qint64>(1, plan.deleteSliceIds);
+    // Without the range (it could not be read), in one statement.
+    if (!snapshotIds(&first, &last))
+        return deleteSnapshotRows(table);
+    SqlResult all;
+    all.ok = true;
+    all.rowsAffected = 0;
+    for (qint64 from = first; from <= last; from += slice) {
+        const qint64 to = std::min(last, from + slice - 1);
+        const SqlResult part = deleteSnapshotRows(table, nullptr, std::make_pair(from, to));
+        if (!part.ok) {
+            SqlResult failed = part;
+            failed.rowsAffected = all.rowsAffected;
+            return failed;
+        }
+        all.rowsAffected += std::max<qint64>(0, part.rowsAffected);
+        if (progress.deleted)
+            progress.deleted(std::min(all.rowsAffected, n), n);
+        if (to == last)
+            break;  // no overflow past the highest id
+    }
+    return all;
 }
 
 qint64 OldDataArchiver::snapshotRowsLeft(const QString& table, QSqlDatabase* on, QString* error)
@@ -317,7 +373,7 @@ bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, con
 
     // 4. Exactly the rows of the snapshot go.
     beginStep(progress, restr(kDeleteStep));
-    if (stopsThePass(deleteSnapshot(table, n, result, &failure)))
+    if (stopsThePass(deleteSnapshot(plan, table, n, progress, result, &failure)))
         return false;
 
     // 5.
@@ -471,11 +527,12 @@ OldDataArchiver::StepEnd OldDataArchiver::carryMileages(const OldDataPlan& plan,
     return StepEnd::Done;
 }
 
-OldDataArchiver::StepEnd OldDataArchiver::deleteSnapshot(const QString& table, qint64 n, OldDataResult& result,
+OldDataArchiver::StepEnd OldDataArchiver::deleteSnapshot(const OldDataPlan& plan, const QString& table, qint64 n,
+                                                         const OldDataProgress& progress, OldDataResult& result,
                                                          QString* failure)
 {
     QString why;
-    SqlResult deleted = deleteSnapshotRows(table);
+    SqlResult deleted = deleteSnapshotSlices(plan, table, n, progress);
     if (!deleted.ok && isLostLinkError(deleted.nativeCode)) {
         // The server may have deleted all, some or none of them: the rows
         // of the snapshot still in the table say which, and what is left of

@@ -32,6 +32,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QSqlDatabase;
 
@@ -73,6 +75,10 @@ struct OldDataPlan {
     QString folder;               // archives/<db>/ in the data root
     QDateTime moment;             // the run's time, for the file names
     int pageRows = 100000;
+    // The old rows are deleted in slices of this many ids, so that the
+    // progress bar moves with the rows deleted (about a second a slice at
+    // 20,000 rows per second of the server's delete).
+    qint64 deleteSliceIds = 20000;
     double tzOffset = 0;          // for the local time of prtm1
     bool seasonalTime = false;
 };
@@ -93,6 +99,8 @@ struct OldDataProgress {
     // Rows written of the pass's total; pass and passes count from 1.
     std::function<void(qint64 done, qint64 total, int pass, int passes)> rows;
     std::function<void(int percent)> zip;
+    // Rows deleted of the pass's total, as the slices go.
+    std::function<void(qint64 done, qint64 total)> deleted;
     // The step that begins now, in the interface's language: the snapshot,
     // the zip (its file name), its check, the mileage of an object, the
     // delete.
@@ -141,13 +149,22 @@ private:
                       const OldDataProgress& progress, OldDataResult& result, QString* failure);
     StepEnd carryMileages(const OldDataPlan& plan, qint32 idObj, const QString& table,
                           const OldDataProgress& progress, OldDataResult& result, QString* failure);
-    StepEnd deleteSnapshot(const QString& table, qint64 n, OldDataResult& result, QString* failure);
+    StepEnd deleteSnapshot(const OldDataPlan& plan, const QString& table, qint64 n, const OldDataProgress& progress,
+                           OldDataResult& result, QString* failure);
+    // The rows of the snapshot deleted slice by slice of ids; the first
+    // failure ends it and is returned (rowsAffected: all deleted).
+    SqlResult deleteSnapshotSlices(const OldDataPlan& plan, const QString& table, qint64 n,
+                                   const OldDataProgress& progress);
     // *unknown: the write lost its link with an unknown outcome.
     bool carryMileage(const OldDataPlan& plan, qint32 idObj, const ScratchRows& rows, QString* error,
                       bool* unknown);
     // On `on` when given (a connection of this thread opened after the
     // link was lost), else on the runner's worker or db_.
-    SqlResult deleteSnapshotRows(const QString& table, QSqlDatabase* on = nullptr);
+    // `ids`: only the snapshot's rows with ids in [first, last].
+    SqlResult deleteSnapshotRows(const QString& table, QSqlDatabase* on = nullptr,
+                                 std::optional<std::pair<qint64, qint64>> ids = std::nullopt);
+    // The snapshot's lowest and highest id; false when it cannot be read.
+    bool snapshotIds(qint64* first, qint64* last);
     qint64 snapshotRowsLeft(const QString& table, QSqlDatabase* on, QString* error);
     void dropScratch();
 

@@ -123,6 +123,10 @@ OldDataResult OldMessageArchives::runOnWorker(const OldDataPlan& plan, const Old
         };
     if (steps.zip)
         told.zip = [&](int percent) { onMain([&steps, percent] { steps.zip(percent); }); };
+    if (steps.deleted)
+        told.deleted = [&](qint64 done, qint64 total) {
+            onMain([&steps, done, total] { steps.deleted(done, total); });
+        };
     if (steps.log)
         told.log = [&](const QString& line, bool append) { onMain([&steps, line, append] { steps.log(line, append); }); };
     if (steps.step)
@@ -211,6 +215,11 @@ qint32 OldMessageArchives::refresh_archives()
             progress->text(text);
         };
         steps.zip = [&](int percent) { progress->percent(percent); };
+        // The delete's bar moves with the rows deleted; its text stays the step's.
+        steps.deleted = [&](qint64 done, qint64 total) {
+            if (total > 0)
+                progress->percent(int(std::clamp<qint64>(done * 100 / total, 0, 100)));
+        };
         steps.log = [this](const QString& line, bool append) { host_.log(line, append); };
         // A step without a measure of its own: the bar starts again and
         // the text says what runs.

@@ -9,6 +9,7 @@
 #include "intake/packet_decoder.h"
 #include "intake/remote_unreachable_text.h"
 #include "intake/snapshot_objects.h"
+#include "intake/stored_row_state.h"
 #include "shell/daycount.h"
 #include "shell/local_time.h"
 
@@ -400,45 +401,7 @@ bool RemoteDownload::takeWorkstationRow(const QSqlRecord& row)
 
 void RemoteDownload::workstationLiveState(const pending_row& r, double moment, const QSqlRecord&)
 {
-    const int idObj = r.id_obj.toInt();
-    const int index = m_live->ind_from_id_obj(idObj);
-    if (index < 0)
-        return;
-    bool ok = false;
-    const int message = r.message.toInt(&ok);
-    if (!ok)
-        return;
-    LiveObjectState& s = m_live->live(index);
-    const qint64 speed = qint64(r.speed.toDouble());
-    if (message == 4 || message == 6) {
-        if (moment <= s.fuelNowTime)
-            return;
-        if (message == 4) {
-            s.fuelNow1 = m_live->calc_fuel(speed, idObj);
-        } else {
-            s.fuelNow1 = -1;
-            s.fuelNow2 = -1;
-            s.fuelNow1 = m_live->calc_fuel(speed & 0xffff, idObj);
-            if (r.satellite.toLongLong() & (1 << 5))
-                s.fuelNow2 = m_live->calc_fuel2((speed >> 16) & 0xffff, idObj);
-        }
-        s.fuelNowTime = moment;
-    } else if (message == 255) {
-        if (moment <= s.pos.moment())
-            return;
-        s.pos.setMoment(moment);
-        s.pos.lat = r.lat.toDouble();
-        s.pos.lon = r.lon.toDouble();
-        s.pos.contr = QStringLiteral("NOP");
-        s.pos.contrFlag = false;
-        s.pos.lcontr = 0;
-        s.pos.height = qint64(r.height.toDouble());
-        s.pos.speed = speed;
-        s.pos.satellite = r.satellite.toLongLong();
-        s.pos.online = r.online.toInt();
-        s.pos.starter = r.starter.toInt();
-        s.pos.message = 255;
-    }
+    apply_stored_row(*m_live, r, moment);
 }
 
 bool RemoteDownload::takeServiceRow(const QSqlRecord& row, DownloadState& state, const IntakeContext& ctx)

@@ -63,6 +63,23 @@ bool TrackerFramer::packetFrom(qsizetype at) const
     return crc == quint16(quint8(p[length - 2]) << 8 | quint8(p[length - 1]));
 }
 
+bool TrackerFramer::keyedOtherwise(quint16* device) const
+{
+    const qsizetype size = m_buffer.size();
+    if (size < kTrackerMinPacket || !headerAt(0))
+        return false;
+    // One packet, or the same packet sent again after it.
+    const bool whole = wholeRecords(size) || (size % 2 == 0 && repeatedAt(size / 2) && wholeRecords(size / 2));
+    if (!whole)
+        return false;
+    const qsizetype length = wholeRecords(size) ? size : size / 2;
+    const char* p = m_buffer.constData();
+    if (tracker_crc(p, length - 2, m_password) == quint16(quint8(p[length - 2]) << 8 | quint8(p[length - 1])))
+        return false;
+    *device = tracker_header(m_buffer.left(length)).device;
+    return true;
+}
+
 bool TrackerFramer::repeatedAt(qsizetype at) const
 {
     return m_buffer.size() >= 2 * at && std::memcmp(m_buffer.constData(), m_buffer.constData() + at, size_t(at)) == 0;

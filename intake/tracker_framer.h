@@ -60,6 +60,10 @@ public:
     qsizetype takenBefore() const { return m_takenBefore; }
 
     qsizetype buffered() const { return m_buffer.size(); }
+    // The buffer holds what looks like one whole packet of this group (a
+    // header, whole records) whose CRC does not check out with this key:
+    // a device keyed with another password. *device: the number in it.
+    bool keyedOtherwise(quint16* device) const;
     void clear();
     // The settings changed: bytes still buffered are checked with the new
     // password and group id.

@@ -21,6 +21,7 @@
 #include "intake/repeat_tally.h"
 #include "intake/resend_guard.h"
 #include "intake/row_statement.h"
+#include "intake/stored_row_state.h"
 #include "intake/tracker_framer.h"
 #include "intake/tracker_objects.h"
 #include "intake/tracker_packet.h"
@@ -375,6 +376,7 @@ private:
             }
             if (st == TrackerFramer::Status::Bad) {
                 handOver();
+                tellKeyedOtherwise(*c);
                 rejected(why, c->socket->peerAddress().toString());
                 c->settle.stop();
                 c->framer.clear();
@@ -390,6 +392,10 @@ private:
             break;
         }
         handOver();
+        // A whole packet that has not checked out by the time the sender
+        // went quiet: most likely keyed with another password.
+        if (settled)
+            tellKeyedOtherwise(*c);
         // Bytes that are still the first part of a packet wait through the
         // quiet for the rest; the session's idle time-out ends the wait.
         if (c->framer.buffered() > 0 && !settled)
@@ -467,6 +473,9 @@ private:
         m_front->m_storedBatches.fetch_add(inserts);
         const bool forWindow = m_front->m_messageLog.load();
         PendingRows shown;
+        // Of each device, its newest position and its newest fuel level:
+        // the objects' last state follows what is stored, window or not.
+        PendingRows newest;
         const qsizetype refused =
             std::count_if(items.cbegin(), items.cend(), [](const auto& it) { return !it.packet.stored; });
         // Storing works while the database takes any packet; a packet
@@ -501,6 +510,7 @@ private:
             m_front->m_storedRows.fetch_add(item.rowCount);
             if (forWindow)
                 shown += rows;
+            newest += item.newest;
             // A device that has gone meanwhile gets no answer and sends again.
             // The store has written the answer through the line, or the
             // part the line took; the rest is written at once rather than
@@ -523,6 +533,8 @@ private:
                 c->close(true);
         if (!shown.isEmpty())
             emit m_front->rowsStored(shown);
+        if (!newest.isEmpty())
+            emit m_front->newestRowsStored(newest_rows(newest));
     }
 
     void ensureObject(int idObj)
@@ -638,6 +650,26 @@ private:
         m_lastRejection = what;
     }
 
+    // A device whose packets do not check out with the server's password
+    // gets no answer and nothing of it is stored: the log says which device
+    // and why, once per device per period, so that a misconfigured fleet
+    // writes one line per device and not one per packet.
+    void tellKeyedOtherwise(const Connection& c)
+    {
+        quint16 device = 0;
+        if (!c.framer.keyedOtherwise(&device))
+            return;
+        const qint64 nowMs = m_clock.elapsed();
+        const auto it = m_keyedOtherwiseTold.constFind(device);
+        if (it != m_keyedOtherwiseTold.cend() && nowMs - it.value() < m_config.refusedDeviceToldEveryMs)
+            return;
+        m_keyedOtherwiseTold.insert(device, nowMs);
+        log(QStringLiteral("прибор %1 (%2) отклонён: контрольная сумма пакета не сходится с паролем приборов "
+                           "сервера (неверный пароль прибора?), ответ не отправлен, сообщения не записаны")
+                .arg(device)
+                .arg(c.from));
+    }
+
     // A packet whose rows the database refused. When it refused the whole
     // batch, storing has stopped working: told once (the error panel and
     // the status bar) until it works again. A packet refused while others
@@ -687,6 +719,9 @@ private:
     bool m_publishScheduled = false;
     bool m_acceptScheduled = false;
     RepeatTally m_rejections;
+    // Devices told to be keyed with another password: when (on m_clock).
+    // At most one entry per device number.
+    QHash<quint16, qint64> m_keyedOtherwiseTold;
     QString m_lastRejection;
     FailureSpell m_storeFailures;
     RepeatTally m_refusedPackets;

@@ -75,6 +75,9 @@ struct TrackerServerConfig {
     // Rejected connections and refused stores are told once, then counted
     // and told in one line per this period.
     int repeatReportMs = 60000;
+    // A device whose packets do not check out with the password is told in
+    // the log at most once in this while.
+    qint64 refusedDeviceToldEveryMs = 5 * 60 * 1000;
     // Session steps after which the devices known to be in the directory
     // are asked about again, so a device whose object was deleted meanwhile
     // is added anew with its next rows.
@@ -139,6 +142,9 @@ public:
 signals:
     // Rows just stored (only while the message log is on).
     void rowsStored(const corvane::PendingRows& rows);
+    // Of the rows just stored, each device's newest position and newest
+    // fuel level (whether the message log is on or not).
+    void newestRowsStored(const corvane::PendingRows& rows);
     // What changed in the session table (new, changed, removed rows), soon
     // after a connection comes or goes and every second.
     void sessionsChanged(const corvane::TrackerSessionChanges& changes);

@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include "intake/stored_row_state.h"
 #include "intake/tracker_records.h"
 #include "intake/tracker_server.h"
 
@@ -180,6 +181,8 @@ void TrackerStore::run()
         const bool keepRows = m_keepRows.load();
         for (Item& it : items) {
             it.rowCount = it.packet.rows.size();
+            if (it.packet.stored)
+                it.newest = newest_rows(it.packet.rows);
             if (!keepRows)
                 it.packet.rows = PendingRows();
         }

@@ -50,6 +50,10 @@ public:
         // the store is asked to keep them (for the messages window): else
         // the store thread that made them frees them too.
         qsizetype rowCount = 0;
+        // Of a stored packet, its newest position and its newest fuel
+        // level (two rows at most), kept always: the objects' last state
+        // follows them.
+        PendingRows newest;
         // The packet as it came: the store thread decodes it into
         // packet.rows, so that the server's thread only checks packets.
         struct Wire {

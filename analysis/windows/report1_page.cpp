@@ -306,6 +306,8 @@ void MovementReportPage::fill()
     else
         p.grid->gridModel().setRows(report_.grid);
     p.grid->autoSize();
+    if (report_.rows.empty())
+        p.grid->setNote(QString::fromUtf8(kNoDataForPeriod));
 
     cbControl1->clear();
     cbControl2->clear();

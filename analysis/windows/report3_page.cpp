@@ -169,6 +169,8 @@ void SensorReportPage::fill()
     p.grid->gridModel().setRows(report3Grid(report_.events, coordFormat_));
     paintRows();
     p.grid->autoSize();
+    if (report_.events.empty())
+        p.grid->setNote(QString::fromUtf8(kNoDataForPeriod));
 }
 
 void SensorReportPage::paintRows()

@@ -147,6 +147,8 @@ void FuelLevelReportPage::fill(const ReportGrid& grid, const QList<TextShapes>& 
     panel_.reportHeaderLines = report_.header;
     p.grid->gridModel().setRows(grid);
     p.grid->autoSize(shapes);
+    if (report_.readings.empty())
+        p.grid->setNote(QString::fromUtf8(kNoDataForPeriod));
 }
 
 void FuelLevelReportPage::sgRep4ClickCell(int row)

@@ -1,5 +1,8 @@
 #include "analysis/windows/report_grid_view.h"
 
+#include <QPainter>
+#include <algorithm>
+
 #include "shell/grid_sizing.h"
 #include "shell/language_windows.h"
 
@@ -139,6 +142,31 @@ ReportGridView::ReportGridView(int rows, int columns, QWidget* parent)
     setProperty(kModelHeaderProperty, true);
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { emit cellClicked(index.row(), index.column()); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { setNote(QString()); });
+}
+
+void ReportGridView::setNote(const QString& text)
+{
+    if (note_ == text)
+        return;
+    note_ = text;
+    viewport()->update();
+}
+
+void ReportGridView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (note_.isEmpty())
+        return;
+    // Below the grid's (empty) first row when there is room, across the
+    // visible width.
+    QPainter painter(viewport());
+    QRect r = viewport()->rect();
+    const int below = rowViewportPosition(0) + std::max(rowHeight(0), 0) + 4;
+    if (below + fontMetrics().height() <= r.bottom())
+        r.setTop(below);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(r.adjusted(8, 0, -8, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, note_);
 }
 
 void ReportGridView::autoSize()

@@ -91,13 +91,26 @@ public:
     // report's worker, from the grid it handed over).
     void autoSize(const QList<TextShapes>& shapes);
 
+    // A line shown in the grid's place (a report with no rows says so
+    // rather than showing an empty grid); it goes when the grid is filled
+    // or emptied again.
+    void setNote(const QString& text);
+    QString note() const { return note_; }
+
 signals:
     // A click on a data cell (rows from 0), as QTableWidget gives it.
     void cellClicked(int row, int column);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     ReportGridModel* model_;
+    QString note_;
 };
+
+// The note of a report built over a period without data.
+inline constexpr char kNoDataForPeriod[] = "нет данных за период";
 
 ReportGrid gridOf(const QTableWidget& grid);
 ReportGrid gridOf(const ReportGridView& grid);

@@ -5,6 +5,7 @@
 #include "analysis/windows/report_grid_view.h"
 #include "shell/daycount.h"
 #include "shell/language_headers.h"
+#include "shell/windows/section_typing.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -127,6 +128,8 @@ void ReportsPanel::buildPage(Page& p, const QString& caption, int columns, const
     }
     for (QTimeEdit* t : {p.time1, p.time2})
         t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    for (QDateTimeEdit* e : std::initializer_list<QDateTimeEdit*>{p.date1, p.time1, p.date2, p.time2})
+        SectionTyping::install(e);
     p.btDate1 = smallButton(p.page, QStringLiteral("btDate%1_1").arg(n), QStringLiteral("Установить дату"),
                             QStyle::SP_FileDialogContentsView);
     p.btTime1 = smallButton(p.page, QStringLiteral("btTime%1_1").arg(n),

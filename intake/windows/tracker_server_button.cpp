@@ -14,6 +14,7 @@
 #include "intake/intake_context.h"
 #include "shell/language.h"
 #include "intake/message_texts.h"
+#include "intake/stored_row_state.h"
 #include "intake/windows/tfm_mess_gps.h"
 #include "shell/app.h"
 #include "shell/local_time.h"
@@ -59,6 +60,15 @@ TrackerServerButton::TrackerServerButton(App& app, TForm1& form, QObject* parent
     connect(&server_, &TrackerServer::sessionsChanged, this,
             [this](const TrackerSessionChanges& changes) { showSessions(changes); });
     connect(&server_, &TrackerServer::rowsStored, this, [this](const PendingRows& rows) { rowsStored(rows); });
+    // The objects' last state (the board, the objects window) follows what
+    // the server stores.
+    connect(&server_, &TrackerServer::newestRowsStored, this, [this](const PendingRows& rows) {
+        if (!objects)
+            return;
+        for (const pending_row& r : rows)
+            if (double moment = 0; stored_moment(r, &moment))
+                apply_stored_row(*objects, r, moment);
+    });
     connect(&server_, &TrackerServer::statusLine, this,
             [this](const QString& line) { app_.Memo_Lines_Add(line, true); });
     connect(&server_, &TrackerServer::objectCreated, this, &TrackerServerButton::objectCreated);

@@ -3,6 +3,7 @@
 #include "shell/app.h"
 #include "shell/windows/error_panel.h"
 #include "shell/windows/ribbon.h"
+#include "shell/windows/section_typing.h"
 #include "shell/windows/tfmabout.h"
 #include "shell/windows/tfmadmin.h"
 #include "shell/windows/tfmoptions.h"
@@ -182,6 +183,8 @@ void TForm1::buildSelectionGroup(QWidget* sat)
     }
     for (QTimeEdit* t : {dtpB_time, dtpE_time})
         t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    for (QDateTimeEdit* e : std::initializer_list<QDateTimeEdit*>{dtpB_date, dtpB_time, dtpE_date, dtpE_time})
+        SectionTyping::install(e);
     grid->addWidget(cbObjects, 0, 0, 1, 3);
     auto* fromLabel = new QLabel(QStringLiteral("с"), pickers);
     fromLabel->setBuddy(dtpB_date);

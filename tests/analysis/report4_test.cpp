@@ -17,6 +17,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QToolButton>
 
 #include <iostream>
@@ -134,6 +137,30 @@ TEST_F(Report4Test, NoObjectOrNoReadingLeavesTheTitleRowAndOneEmptyRow)
     EXPECT_EQ(grid().rowCount(), 1);
     EXPECT_EQ(grid().cellText(0, 1), QString());
     EXPECT_EQ(page->headerLines().size(), 8);
+}
+
+// A report over a period without data says so in the grid's place rather
+// than showing an empty grid; the note goes when a report with rows comes.
+TEST_F(Report4Test, APeriodWithoutDataSaysSoInTheGridsPlace)
+{
+    setPeriod(panel, 2, day() + 5, day() + 5 + EncodeTime(23, 59, 59, 0));
+    build();
+    EXPECT_EQ(grid().rowCount(), 1);
+    EXPECT_EQ(grid().note(), QStringLiteral("нет данных за период"));
+    // The note is painted where the rows would be.
+    ReportGridView shown(1, 3);
+    shown.resize(400, 200);
+    shown.show();
+    QCoreApplication::processEvents();
+    const QImage blank = shown.grab().toImage();
+    shown.setNote(grid().note());
+    EXPECT_NE(shown.grab().toImage(), blank) << "the note is drawn";
+    grid().setNote(QStringLiteral("нет данных за период"));
+
+    setPeriod(panel, 2, day(), day() + EncodeTime(23, 59, 59, 0));
+    build();
+    EXPECT_EQ(grid().rowCount(), 3);
+    EXPECT_TRUE(grid().note().isEmpty());
 }
 
 TEST_F(Report4Test, ClickShowsTheLitresAndMovesTheMap)

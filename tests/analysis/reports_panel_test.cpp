@@ -7,6 +7,10 @@
 #include "shell/daycount.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -112,6 +116,46 @@ TEST_F(ReportsPanelTest, MenusActOnThePageOfTheButtonsTag)
     panel.btTime1_2Click(5);
     panel.it4->trigger();
     EXPECT_NEAR(panel.endOf(5), at(2024, 3, 9, 14, 20, 5), 1e-9);
+}
+
+// Digits typed into a period field with the cursor in a full section (as a
+// click leaves it) replace that section; a second digit goes on in it.
+// Before, a full section refused every digit and only the arrows worked.
+TEST_F(ReportsPanelTest, DigitsTypedIntoAPeriodFieldReplaceTheSectionUnderTheCursor)
+{
+    const auto type = [](QWidget* w, const QString& digits) {
+        for (const QChar c : digits) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (c.unicode() - '0'), Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + (c.unicode() - '0'), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &press);
+            QApplication::sendEvent(w, &release);
+        }
+    };
+    const auto cursorAt = [](QDateTimeEdit* e, int position) {
+        auto* line = e->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        line->deselect();
+        line->setCursorPosition(position);
+        ASSERT_FALSE(line->hasSelectedText());
+    };
+    struct Case {
+        const char* field;
+        int cursor;  // inside the section typed into
+        const char* digits;
+        const char* shown;
+    };
+    for (const Case c : {Case{"tm4_2", 1, "14", "14:30:00"}, Case{"tm4_2", 4, "05", "14:05:00"},
+                         Case{"tm4_1", 7, "7", "00:00:07"}, Case{"dt4_2", 1, "17", "17-03-2024"}}) {
+        auto* edit = panel.findChild<QDateTimeEdit*>(QLatin1String(c.field));
+        ASSERT_NE(edit, nullptr) << c.field;
+        cursorAt(edit, c.cursor);
+        type(edit, QLatin1String(c.digits));
+        // The value is taken as the field leaves (a one-digit section is complete then).
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(edit, &out);
+        EXPECT_EQ(edit->text(), QLatin1String(c.shown)) << c.field << " " << c.digits;
+    }
+    EXPECT_NEAR(panel.endOf(4), at(2024, 3, 17, 14, 5), 1e-9);
 }
 
 TEST_F(ReportsPanelTest, CsvOfAPageWithItsHeaderBox)

@@ -40,6 +40,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTextEdit>
 #include "analysis/windows/report_grid_view.h"
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -134,6 +135,44 @@ TEST_F(ReportsWiringTest, ChangeOfObjectEmptiesGridsAndFillsTheDrivers)
     EXPECT_EQ(panel().lbDrivers->count(), 2);
     EXPECT_EQ(panel().tickedDrivers(), QStringList{QStringLiteral("Иванов")});
     EXPECT_EQ(panel().AdvOfficePager3->currentIndex(), 0);
+}
+
+// The objects directory chooses the selected object again when it closes
+// (after its dialog was cancelled too): a report built before stays; only
+// the choice of another object forgets it.
+TEST_F(ReportsWiringTest, AReportStaysWhenTheSameObjectIsChosenAgain)
+{
+    all_obj kamaz;
+    kamaz.obj.id_obj = 3;
+    all_obj gazel;
+    gazel.obj.id_obj = 4;
+    wired->program().objects().allObjects = {kamaz, gazel};
+    auto* grid = panel().findChild<ReportGridView*>(QStringLiteral("sgRep4"));
+    ASSERT_NE(grid, nullptr);
+    auto* header = panel().pageOfPeriodTag(2)->header;
+    TrackMonitor& track = wired->monitor().monitor;
+    emit track.objectChanging(0);
+    emit track.objectChanged(0);
+    ReportGrid rows;
+    rows.columns = grid->columnCount();
+    rows.addRow({});
+    for (int r = 0; r < 5; ++r)
+        rows.addRow({QString::number(r + 1)});
+    grid->gridModel().setRows(rows);
+    header->setPlainText(QStringLiteral("Период:01-03-2024 - 01-03-2024 23:59:59"));
+
+    // The directory closes: the same object is chosen again, moved to
+    // another place of the list by the reload.
+    wired->program().objects().allObjects = {gazel, kamaz};
+    emit track.objectChanging(1);
+    emit track.objectChanged(1);
+    EXPECT_EQ(grid->rowCount(), 5);
+    EXPECT_EQ(grid->cellText(4, 0), QStringLiteral("5"));
+    EXPECT_FALSE(header->toPlainText().isEmpty());
+
+    emit track.objectChanging(0);  // another object
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_TRUE(header->toPlainText().isEmpty());
 }
 
 // Reports 3 and 4 on their pages, the fills and drains window on report

@@ -12,6 +12,7 @@
 #include "data/sql_runner.h"
 #include "shell/daycount.h"
 #include "shell/geo_math.h"
+#include "shell/language.h"
 #include "tests/data/data_test_support.h"
 #include "tests/data/default_scratch_distance.h"
 #include "tests/support/schema_fixture.h"
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -115,6 +117,41 @@ TEST_F(OldDataArchiveTest, TheCutoffIsTheWholeDayOfNowPlusTheOffsetLessTheDays)
     EXPECT_EQ(oldDataCutoff(EncodeDate(2026, 3, 10) + 0.99, 0, 60), "2026-01-09");
     EXPECT_EQ(oldDataCutoff(EncodeDate(2026, 3, 10) + 0.9, 0.125, 60), "2026-01-10");  // UTC already the 11th
     EXPECT_EQ(archiveBaseName(5, QDateTime(QDate(2026, 3, 10), QTime(9, 5, 3))), "5_10.03.2026_09-05-03");
+}
+
+// The delete step moves its bar with the rows deleted: the rows go slice by
+// slice of ids, each slice told with the rows deleted so far, and each
+// count is what has left the table by then.
+TEST_F(OldDataArchiveTest, TheDeleteStepToldAsItsRowsGo)
+{
+    for (int i = 0; i < 50; ++i)
+        addShared(i % 2 ? 5 : 6, "2026-01-07", i % 3 ? "10:00:00" : "11:00:00", 55.0 + i / 1000.0, 37.0);
+    addShared(5, "2026-03-01", "00:00:00", 56.0, 37.0);  // stays
+    plan.deleteSliceIds = 7;
+    plan.writeArchives = false;
+    QSqlDatabase connection = db();
+    OldDataArchiver archiver(connection, &distance, &objects, &runner);
+    OldDataProgress progress;
+    QString step;
+    QList<qint64> told;
+    QList<qint64> gone;
+    progress.step = [&](const QString& text) { step = text; };
+    progress.deleted = [&](qint64 done, qint64 total) {
+        EXPECT_EQ(total, 50);
+        EXPECT_EQ(step, restr(492));  // the delete step is the one shown meanwhile
+        told << done;
+        gone << 50 - column(db(), "SELECT COUNT(*) FROM gps_coords WHERE date < '2026-01-09'").value(0).toLongLong();
+    };
+    const OldDataResult r = archiver.run(plan, progress);
+    ASSERT_TRUE(r.ok()) << r.errors.join("\n").toStdString();
+    EXPECT_EQ(r.moved, 50);
+    ASSERT_GE(told.size(), 7) << "one report per slice of 7 ids";
+    EXPECT_EQ(told, gone);
+    EXPECT_GT(told.first(), 0);
+    EXPECT_LT(told.first(), 50);
+    EXPECT_EQ(told.last(), 50);
+    EXPECT_TRUE(std::is_sorted(told.cbegin(), told.cend()));
+    EXPECT_EQ(column(db(), "SELECT COUNT(*) FROM gps_coords"), QStringList{"1"});
 }
 
 TEST_F(OldDataArchiveTest, SharedTableEveryOldRowOnceInTimeOrderThenDeletedByTheSnapshot)

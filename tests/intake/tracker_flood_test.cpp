@@ -107,6 +107,51 @@ TEST_F(TrackerRepeats, RejectedConnectionsAreToldOnceThenCountedInOneLinePerPeri
 // The database refuses the rows while the device keeps sending: the failure
 // is reported once, its repeats are counted in one line per period, and
 // the first stored packet afterwards says that storing works again.
+// Devices keyed with another password get no answer and nothing of them is
+// stored; the log names each such device and the reason, once per device
+// per period however often it sends.
+TEST_F(TrackerRepeats, ADeviceWithAnotherPasswordIsNamedInTheLogOncePerPeriod)
+{
+    startServer();
+    auto wrongKey = [](quint16 device, quint16 no) {
+        TrackerPacketFields fields;
+        fields.device = device;
+        fields.packetNo = no;
+        fields.password = 123456;
+        return build_tracker_packet(fields, {position_record(Now() - 0.5 - no / 86400.0, no)});
+    };
+    const QString seven = QStringLiteral("прибор 7 (127.0.0.1) отклонён");
+    const QString eight = QStringLiteral("прибор 8 (127.0.0.1) отклонён");
+    auto dump = [&] { return log.join(QLatin1Char('\n')).toStdString(); };
+    // Sent once: told when the device goes quiet, unanswered.
+    TrackerPeer first;
+    ASSERT_TRUE(first.connectTo(server.port()));
+    ASSERT_TRUE(first.send(wrongKey(7, 1)));
+    ASSERT_TRUE(waitUntil([&] { return linesWith(seven) == 1; })) << dump();
+    EXPECT_TRUE(log.last().contains(QStringLiteral("пароль"))) << dump();
+    // Sent again on it and on new connections: refused, not told again.
+    ASSERT_TRUE(first.send(wrongKey(7, 1)));
+    QByteArray unexpected;
+    ASSERT_EQ(first.waitClosed(testCapMs(kHangCapMs), &unexpected), TrackerPeer::ReadResult::Closed);
+    EXPECT_TRUE(unexpected.isEmpty());
+    for (quint16 no = 2; no <= 3; ++no) {
+        TrackerPeer again;
+        ASSERT_TRUE(again.connectTo(server.port()));
+        ASSERT_TRUE(again.send(wrongKey(7, no) + wrongKey(7, no)));
+        ASSERT_EQ(again.waitClosed(testCapMs(kHangCapMs), &unexpected), TrackerPeer::ReadResult::Closed);
+        EXPECT_TRUE(unexpected.isEmpty());
+    }
+    // Another device is told on its own; its line comes after whatever the
+    // repeats of device 7 wrote.
+    TrackerPeer other;
+    ASSERT_TRUE(other.connectTo(server.port()));
+    ASSERT_TRUE(other.send(wrongKey(8, 1) + wrongKey(8, 1)));
+    ASSERT_TRUE(waitUntil([&] { return linesWith(eight) == 1; })) << dump();
+    EXPECT_EQ(linesWith(seven), 1) << dump();
+    EXPECT_EQ(server.storedRows(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_objects")), 0);
+}
+
 TEST_F(TrackerRepeats, RefusedStoresAreReportedOnceCountedAndTheirEndSaid)
 {
     config.repeatReportMs = 400;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <cmath>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QTableWidget>
@@ -20,6 +21,7 @@
 #include "shell/windows/tfmoptions.h"
 #include "shell/windows/tform1.h"
 #include "tests/support/test_caps.h"
+#include "fake_objects.h"
 #include "tracker_server_fixture.h"
 #include "tests/support/main_window_controls.h"
 
@@ -140,6 +142,46 @@ TEST_F(TrackerServerButtonTest, TheButtonRunsTheServerAndTheGridAndWindowFollowI
     EXPECT_EQ(autoTrackingCalls, QList<bool>{false});
     EXPECT_EQ(peer.waitClosed(testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Closed);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=77")), 2);
+}
+
+// An object that never sent data takes its last position from the rows the
+// server stores, with the messages window closed too: the board and the
+// objects window, which read that state, show its last message rather than
+// "Нет сообщений по данному объекту".
+TEST_F(TrackerServerButtonTest, StoredRowsBecomeTheObjectsLastPosition)
+{
+    test::FakeObjects objects;
+    objects.add(77);
+    objects.add(78);
+    button->objects = &objects;
+    ui(form).btServer->click();
+    ASSERT_TRUE(button->server().isActive());
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(button->server().port()));
+    const double base = std::floor(pastUtc(5) * 86400) / 86400;  // a whole second
+    const auto at = [&](quint16 no) {
+        TrackerPacketFields fields;
+        fields.device = 77;
+        fields.packetNo = no;
+        return build_tracker_packet(fields, {position_record(base + no * 60 / 86400.0, no)});
+    };
+    QByteArray reply;
+    for (quint16 no : {2, 1}) {  // the newer first: the older one changes nothing
+        ASSERT_TRUE(peer.send(at(no)));
+        ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
+    }
+    const LivePosition& pos = objects.list[0].live.pos;
+    ASSERT_TRUE(waitUntil([&] { return pos.message == 255; }));
+    // The stored moment of packet 2's record.
+    EXPECT_NEAR(pos.moment(), base + 120 / 86400.0, 0.5 / 86400);
+    ASSERT_TRUE(waitUntil([&] { return scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=77")) == 2; }));
+    // Packet 1 was answered after packet 2 was applied: its older record
+    // did not take the newer one's place.
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(pos.moment(), base + 120 / 86400.0, 0.5 / 86400);
+    EXPECT_NE(pos.lat, 0);
+    EXPECT_EQ(objects.list[1].live.pos.message, 0) << "another object is untouched";
+    button->objects = nullptr;
 }
 
 // The grid has the object and the session columns only (no empty numbered
