@@ -9,6 +9,7 @@
 #include "data/data_module.h"
 #include "data/main_link.h"
 #include "shell/settings_store.h"
+#include "shell/shutdown.h"
 #include "tests/app/wired_program_fixture.h"
 #include "tests/support/private_server_fixture.h"
 #include "tests/support/run_events.h"
@@ -165,8 +166,10 @@ TEST_F(MainConnectionProgram, AnObjectsTableHeldAtClosingEndsTheCloseWithinTheBo
     QElapsedTimer t;
     t.start();
     program().shutdown().close_tarvisk(true, false);
-    // One object's wait, not one per object.
-    EXPECT_LT(t.elapsed(), 2 * kMainLockWaitSeconds * 1000);
+    // The close's save runs on a connection of its own whose every wait is
+    // bounded: one wait for the held table within the saves' bound, not one
+    // per object.
+    EXPECT_LT(t.elapsed(), Shutdown::kSavesBoundMs + 1000);
     bool told = false;
     for (const BalloonMessage& m : shown)
         told = told || m.text.contains(QStringLiteral("состояние объектов"));
