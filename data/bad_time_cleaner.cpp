@@ -35,7 +35,9 @@ void BadTimeCleaner::refresh_bads(const QVector<qint32>& objectIds, DataSource d
 
 bool BadTimeCleaner::finishBeforeExit(int timeoutMs)
 {
-    return waitForSignal(this, &BadTimeCleaner::finished, [this] { return !m_running; }, timeoutMs);
+    const int failedBefore = m_failedRuns;
+    const bool ended = waitForSignal(this, &BadTimeCleaner::finished, [this] { return !m_running; }, timeoutMs);
+    return ended && m_failedRuns == failedBefore;
 }
 
 void BadTimeCleaner::start(BadTimeRequest request)
@@ -55,6 +57,8 @@ void BadTimeCleaner::start(BadTimeRequest request)
 void BadTimeCleaner::onFinished(const BadTimeOutcome& outcome)
 {
     m_running = false;
+    if (!outcome.errors.isEmpty() || !outcome.connected)
+        ++m_failedRuns;
     if (m_pending) {
         BadTimeRequest next = std::move(*m_pending);
         m_pending.reset();

@@ -54,7 +54,8 @@ public:
     // At the program's end: lets events run until no deletion runs (a
     // waiting request runs too) or `timeoutMs` has passed. It gives up at
     // once, like every nested wait, once the waits are told to give up.
-    // True when nothing runs any more.
+    // True when nothing runs any more and every deletion that ended during
+    // the wait (the one cut at the close's bound among them) completed.
     bool finishBeforeExit(int timeoutMs);
 
     // The body of one deletion, on any thread with its own connection. The
@@ -75,6 +76,7 @@ private:
 
     DataConnections& m_connections;
     bool m_running = false;
+    int m_failedRuns = 0;  // deletions that ended with an error
     std::optional<BadTimeRequest> m_pending;
     // Last: it is stopped (and waited for) before the rest goes.
     DbWorker m_worker{QStringLiteral("refr_bads")};

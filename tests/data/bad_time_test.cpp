@@ -3,6 +3,7 @@
 // lies in the past goes, whatever the workstation's time zone; one deletion
 // runs at a time with one request waiting behind it.
 #include "data/bad_time_cleaner.h"
+#include "data/open_links.h"
 #include "data/schema.h"
 #include "data/sql_names.h"
 #include "platform/worker_call.h"
@@ -260,6 +261,22 @@ TEST_F(BadTimeTest, FinishBeforeExitWaitsForTheRunningAndTheWaitingDeletionWithi
     EXPECT_FALSE(cleaner.hasPending());
     EXPECT_EQ(held->finished, 2) << "the waiting request ran before the wait ended";
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM gps_coords")), 0);
+}
+
+// The close cuts the links of whatever still waits on the server at its
+// bound; a deletion cut so ends, but it did not complete, and the close must
+// not count it among what finished.
+TEST_F(BadTimeTest, ADeletionCutWhileTheCloseWaitsForItIsNotFinished)
+{
+    const auto held = holdAFutureMessage();
+    BadTimeCleaner& cleaner = held->cleaner;
+    cleaner.refresh_bads({1}, DataSource::RemoteMySql);
+    QTimer::singleShot(300, [] { OpenLinks::cutAll(); });
+    EXPECT_FALSE(cleaner.finishBeforeExit(testCapMs(kHangCapMs)));
+    EXPECT_FALSE(cleaner.isRunning()) << "the cut deletion ended";
+    EXPECT_EQ(held->finished, 1);
+    execOk(db(), QStringLiteral("UNLOCK TABLES"));
+    EXPECT_TRUE(cleaner.finishBeforeExit(1000)) << "nothing runs, nothing failed since";
 }
 
 TEST_F(BadTimeTest, UnreachableServerEndsTheWorkerQuietly)
