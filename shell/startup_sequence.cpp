@@ -53,7 +53,7 @@ QString biasOffsetText(int biasMinutes)
 }
 
 QString timeZonePanelText(const QTimeZone& zone, const QDateTime& at, bool seasonalTime,
-                          double* tzOffset)
+                          double* tzOffset, const QLocale& names)
 {
     const QTimeZone z = zone.isValid() ? zone : QTimeZone(QTimeZone::utc());
     const int biasMinutes = -z.standardTimeOffset(at) / 60;
@@ -61,7 +61,7 @@ QString timeZonePanelText(const QTimeZone& zone, const QDateTime& at, bool seaso
     if (tzOffset)
         *tzOffset = tzOffsetOf(z, at, seasonalTime);
     QString name = z.displayName(daylight ? QTimeZone::DaylightTime : QTimeZone::StandardTime,
-                                 QTimeZone::LongName);
+                                 QTimeZone::LongName, names);
     if (name.isEmpty())
         name = QString::fromLatin1(z.id());
     return name + QStringLiteral(" (GMT") + biasOffsetText(biasMinutes) + QStringLiteral(") ");
@@ -199,13 +199,26 @@ bool StartupSequence::singleInstance()
 
 void StartupSequence::timeZone()
 {
-    const QTimeZone zone = parts_.program ? parts_.program->timeZone() : QTimeZone::systemTimeZone();
-    const QDateTime at = parts_.program ? parts_.program->now() : QDateTime::currentDateTime();
+    showTimeZone(app_, parts_);
+    // The zone's name follows a switch of the interface's language, for as
+    // long as this sequence (and the program it starts) lives.
+    if (!languageWatch_) {
+        languageWatch_ = std::make_unique<QObject>();
+        QObject::connect(&Language::instance(), &Language::languageChanged, languageWatch_.get(),
+                         [this](int) { showTimeZone(app_, parts_); });
+    }
+}
+
+void StartupSequence::showTimeZone(App& app, const StartupParts& parts)
+{
+    const QTimeZone zone = parts.program ? parts.program->timeZone() : QTimeZone::systemTimeZone();
+    const QDateTime at = parts.program ? parts.program->now() : QDateTime::currentDateTime();
+    const QLocale names(Language::instance().currentIndex() <= 0 ? QLocale::Russian : QLocale::English);
     double offset = 0.0;
-    const QString text = timeZonePanelText(zone, at, app_.settings.seasonalTime, &offset);
-    app_.session.tzOffset = offset;
-    if (parts_.frame)
-        parts_.frame->setTimeZoneText(text);
+    const QString text = timeZonePanelText(zone, at, app.settings.seasonalTime, &offset, names);
+    app.session.tzOffset = offset;
+    if (parts.frame)
+        parts.frame->setTimeZoneText(text);
 }
 
 void StartupSequence::databaseUnusable(const QString& why)

@@ -22,6 +22,8 @@
 #include "shell/data_source.h"
 
 #include <QDateTime>
+#include <QLocale>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
@@ -29,17 +31,20 @@
 
 #include "shell/startup_parts.h"
 
+#include <memory>
+
 namespace corvane {
 
 class App;
 
 // The status panel text of a zone at a moment: the zone's standard name (its
-// daylight name while daylight time runs) + " (GMT+hh:mm) ". The offset is
+// daylight name while daylight time runs) in the language of `names` (the
+// interface's) + " (GMT+hh:mm) ". The offset is
 // always the standard one. *tzOffset (when given) receives minus the
 // standard offset in days, one hour less in daylight time when seasonalTime
 // is set.
 QString timeZonePanelText(const QTimeZone& zone, const QDateTime& at, bool seasonalTime,
-                          double* tzOffset = nullptr);
+                          double* tzOffset = nullptr, const QLocale& names = QLocale(QLocale::Russian));
 // "+05:30", "-10:00": the sign and the standard offset of a bias in minutes
 // (UTC minus local).
 QString biasOffsetText(int biasMinutes);
@@ -63,6 +68,8 @@ public:
     bool singleInstance();
     // Step 5.
     void timeZone();
+    // The time zone's panel text in the interface's language; tzOffset.
+    static void showTimeZone(App& app, const StartupParts& parts);
     // Steps 6 to 9: false when start-up ended.
     bool settingsAndDatabase();
     // Step 14: false when start-up ended.
@@ -82,6 +89,7 @@ private:
     App& app_;
     StartupParts parts_;
     bool running_ = false;
+    std::unique_ptr<QObject> languageWatch_;  // context of the zone name's language follow-up
 };
 
 }  // namespace corvane

@@ -1,6 +1,8 @@
 #include "shell/windows/status_panels.h"
 
 #include <QLabel>
+
+#include <algorithm>
 #include <QProgressBar>
 #include <QStyle>
 #include <QToolButton>
@@ -96,6 +98,12 @@ void StatusPanels::setPanelText(StatusPanel panel, const QString& text)
         l->setText(text);
         // A text wider than its panel can still be read whole.
         l->setToolTip(text);
+        // The zone's name is said once and never changes by itself: its panel
+        // grows to show it whole (the offset at its end is what counts).
+        if (panel == StatusPanel::TimeZone && widths_[size_t(panel)] > 0) {
+            const int needed = l->fontMetrics().horizontalAdvance(text) + 2 * l->frameWidth() + 2 * l->margin() + 4;
+            l->setFixedWidth(std::max(widths_[size_t(panel)], needed));
+        }
     }
 }
 

@@ -525,6 +525,26 @@ TEST(TimeZoneText, ZonesGiveTheirStandardOffsetAndTzOffset)
     }
 }
 
+// The zone's name is in the interface's language, not in the system's.
+TEST(TimeZoneText, TheZoneIsNamedInTheInterfacesLanguage)
+{
+    struct Case {
+        const char* zone;
+        QLocale::Language language;
+        const char* name;
+    } cases[] = {
+        {"Etc/UTC", QLocale::Russian, "Всемирное координированное время (GMT+00:00) "},
+        {"Etc/UTC", QLocale::English, "Coordinated Universal Time (GMT+00:00) "},
+        {"Europe/Moscow", QLocale::Russian, "Москва, стандартное время (GMT+03:00) "},
+        {"Europe/Moscow", QLocale::English, "Moscow Standard Time (GMT+03:00) "},
+    };
+    const QDateTime at(QDate(2024, 1, 15), QTime(12, 0), Qt::UTC);
+    for (const Case& c : cases) {
+        const QString text = timeZonePanelText(QTimeZone(c.zone), at, true, nullptr, QLocale(c.language));
+        EXPECT_EQ(text, QString::fromUtf8(c.name)) << c.zone;
+    }
+}
+
 TEST(TimeZoneText, DaylightTimeKeepsTheStandardOffsetTextAndLowersTzOffset)
 {
     const QTimeZone berlin("Europe/Berlin");

@@ -251,6 +251,22 @@ TEST_F(FrameTest, DisableControlsRespectsTheFilterLockAndAutomaticTracking)
     EXPECT_TRUE(ui(form).btReports->isEnabled());
 }
 
+// The time zone's panel shows the whole name and its offset, however long
+// the name; a short one keeps the panel's own width.
+TEST_F(FrameTest, TheTimeZonePanelShowsItsWholeText)
+{
+    StatusPanels* status = ui(form).status;
+    const int own = status->panelWidth(StatusPanel::TimeZone);
+    for (const QString text : {QStringLiteral("UTC (GMT+00:00) "),
+                               QStringLiteral("Всемирное координированное время (GMT+00:00) ")}) {
+        status->setPanelText(StatusPanel::TimeZone, text);
+        auto* label = status->findChild<QLabel*>(QStringLiteral("statusText%1").arg(int(StatusPanel::TimeZone)));
+        ASSERT_TRUE(label);
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+        EXPECT_GE(label->width(), own);
+    }
+}
+
 TEST_F(FrameTest, TheBreakButtonSetsTheFourFlagsAndHidesBothPanels)
 {
     {
