@@ -72,6 +72,10 @@ TfmCalendar::TfmCalendar(QWidget* parent) : QDialog(parent)
         dtOper[t]->setObjectName(QStringLiteral("dtOper") + n);
         dtOper[t]->setCalendarPopup(true);
         dtOper[t]->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        // A task that never ran has day 0 as its last run: its date is the
+        // field's least one, shown blank rather than as 30.12.1899.
+        dtOper[t]->setMinimumDate(dateTimeOf(0).date());
+        dtOper[t]->setSpecialValueText(QStringLiteral(" "));
         grid->addWidget(dtOper[t], row, 1);
         tmOper[t] = new QTimeEdit(this);
         tmOper[t]->setObjectName(QStringLiteral("tmOper") + n);

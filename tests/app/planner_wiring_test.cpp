@@ -10,6 +10,7 @@
 #include "data/windows/tfmcalendar.h"
 #include "platform/appdir.h"
 #include "shell/app.h"
+#include "shell/daycount.h"
 #include "shell/language.h"
 #include "shell/windows/tform1.h"
 #include "tests/app/whole_program_fixture.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFrame>
 #include <QListWidget>
 #include <QPushButton>
@@ -74,6 +76,28 @@ TEST_F(PlannerWiringTest, TheDialogStoresTheTasksAndStartsTheTimer)
     });
     button->click();
     EXPECT_FALSE(planner.calendarTimer().isActive());
+}
+
+// A task that never ran shows no last-run date, and "Применить" keeps it
+// never run; a task that ran shows its day.
+TEST_F(PlannerWiringTest, ATaskThatNeverRanShowsNoDateAndStaysNeverRun)
+{
+    app->settings.optimizeTaskLastRun = 0;
+    app->settings.backupTaskLastRun = toDayCount(QDateTime(QDate(2024, 3, 5), QTime(6, 30)));
+    auto* button = form1->findChild<QToolButton*>(QStringLiteral("btCalendar"));
+    ASSERT_NE(button, nullptr);
+    auto* dialog = app->window<TfmCalendar>(u"fmCalendar");
+    ASSERT_NE(dialog, nullptr);
+    QString neverShown, ranShown;
+    QTimer::singleShot(0, dialog, [&] {
+        neverShown = dialog->dtOper[2]->text();
+        ranShown = dialog->dtOper[0]->text();
+        dialog->AdvGlowButton2->click();
+    });
+    button->click();
+    EXPECT_TRUE(neverShown.trimmed().isEmpty()) << neverShown.toStdString();
+    EXPECT_EQ(ranShown, QStringLiteral("05.03.2024"));
+    EXPECT_EQ(app->settings.optimizeTaskLastRun, 0.0);
 }
 
 TEST_F(PlannerWiringTest, TheNoticeShowsTheDueTasksAndCancelHidesIt)
