@@ -18,6 +18,8 @@ TfmAddGrpObj::TfmAddGrpObj(QWidget* parent) : QDialog(parent)
     m_edName = new QLineEdit(this);
     m_edName->setObjectName(QStringLiteral("edName"));
     m_edName->setMaxLength(128);
+    // Wide enough for a group's name and for the window's title to show whole.
+    m_edName->setMinimumWidth(m_edName->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
     m_btApply = new QPushButton(QStringLiteral("Применить"), this);
     m_btApply->setObjectName(QStringLiteral("btApply"));
     m_btApply->setToolTip(QStringLiteral("Добавить группу"));

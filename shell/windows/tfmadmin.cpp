@@ -114,6 +114,14 @@ void TfmAdmin::fillLogins()
     lbLogins->clear();
     if (users_)
         lbLogins->addItems(users_->logins());
+    // The login and password fields show the longest login whole.
+    int widest = 0;
+    for (int i = 0; i < lbLogins->count(); ++i)
+        widest = std::max(widest, edLogin->fontMetrics().horizontalAdvance(lbLogins->item(i)->text()));
+    // A line edit's size hint is 17 'x' wide plus its frame and margins.
+    const int frame = edLogin->sizeHint().width() - edLogin->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17;
+    for (QLineEdit* edit : {edLogin, edPassword})
+        edit->setMinimumWidth(std::max(0, frame) + widest + 8);
     lbLogins->setCurrentRow(-1);
     lbLogins->clearSelection();
     btDel->setEnabled(false);

@@ -104,6 +104,11 @@ TEST_F(DialogsTest, AdminShowsTheAdministratorWithEveryRightAndObject)
     dialog.lbLogins->setCurrentRow(0);
     EXPECT_FALSE(dialog.btDel->isEnabled());
     EXPECT_EQ(dialog.edLogin->text(), QStringLiteral("Администратор"));
+    // Shown at its least size, the login field shows the whole login.
+    dialog.resize(dialog.minimumSizeHint());
+    dialog.show();
+    EXPECT_GE(dialog.edLogin->contentsRect().width(),
+              dialog.edLogin->fontMetrics().horizontalAdvance(dialog.edLogin->text()));
     EXPECT_EQ(dialog.edPassword->text(), QStringLiteral("Pass"));
     for (QCheckBox* c : dialog.ch)
         EXPECT_TRUE(c->isChecked()) << c->objectName().toStdString();
