@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "data/bad_time_cleaner.h"
 #include "data/closing_links.h"
+#include "data/closing_states_save.h"
 #include "data/data_module.h"
 #include "data/link_cut_timer.h"
 #include "data/object_state_writer.h"
@@ -56,34 +57,32 @@ void ProgramShutdown::save_all_objects()
         unsaved_ << QStringLiteral("состояние объектов: нет подключения к базе данных");
         return;
     }
-    // On the writer's worker, after a save it is writing (nothing older
-    // lands after this one), on a connection whose every wait is bounded:
-    // the main thread never waits on the server, and the window goes on
-    // drawing while the close waits for the answer (finishSaves).
-    ObjectStateWriter& writer = *program_.stateWriter_;
-    objectsAnswer_ = QObject::connect(&writer, &ObjectStateWriter::saved, &writer,
-                                      [this](int, int failed, const QString& error) {
-                                          objectsFailed_ = failed;
-                                          objectsError_ = error;
-                                      });
-    objectsSaving_ = true;
-    writer.save(closingParams(program_.data().localParams()), program_.objects());
+    // On the writer's worker, after anything older still on its way (the
+    // writer's running save, the states a reload is writing), on a
+    // connection whose every wait is bounded: the main thread never waits
+    // on the server, and the window goes on drawing while the close waits
+    // for the answer (finishSaves).
+    objectsSave_ = std::make_unique<ClosingStatesSave>(*program_.stateWriter_, program_.objectsReloader(),
+                                                       program_.objects());
+    objectsSave_->start(closingParams(program_.data().localParams()));
 }
 
 void ProgramShutdown::finishSaves()
 {
     const QDeadlineTimer deadline = program_.shutdown().savesDeadline();
-    if (objectsSaving_) {
-        objectsSaving_ = false;
-        ObjectStateWriter& writer = *program_.stateWriter_;
-        if (!waitForSignal(&writer, &ObjectStateWriter::saved, [&writer] { return !writer.busy(); },
+    if (objectsSave_) {
+        ClosingStatesSave& save = *objectsSave_;
+        if (!waitForSignal(&save, &ClosingStatesSave::ended, [&save] { return save.landed(); },
                            remainingMs(deadline))) {
+            // Not sent by now (a reload's older write still held), it is
+            // never sent.
+            save.giveUp();
             unsaved_ << QStringLiteral("состояние объектов: ") + noAnswer(Shutdown::kSavesBoundMs);
             giveUp();
-        } else if (objectsFailed_ > 0) {
-            unsaved_ << QStringLiteral("состояние объектов: %1").arg(objectsError_);
+        } else if (save.failed() > 0) {
+            unsaved_ << QStringLiteral("состояние объектов: %1").arg(save.error());
         }
-        QObject::disconnect(objectsAnswer_);
+        objectsSave_.reset();
     }
     SettingsWriter& settings = *program_.settingsWriter_;
     if (settings.busy()

@@ -17,6 +17,7 @@
 namespace corvane {
 
 class App;
+class ClosingStatesSave;
 class LinkCutTimer;
 class Program;
 
@@ -52,11 +53,8 @@ private:
     Program& program_;
     // What the shutdown could not save, said in a message before the end.
     QStringList unsaved_;
-    // The close's objects save was started and its answer is awaited.
-    bool objectsSaving_ = false;
-    QMetaObject::Connection objectsAnswer_;
-    int objectsFailed_ = 0;
-    QString objectsError_;
+    // The close's objects save, started and awaited.
+    std::unique_ptr<ClosingStatesSave> objectsSave_;
     bool gaveUp_ = false;
     // Cuts the links still open once the workers' bound has passed, while
     // the close runs.

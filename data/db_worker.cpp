@@ -1,5 +1,7 @@
 #include "data/db_worker.h"
 
+#include "data/closing_links.h"
+
 #include <QMutexLocker>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -52,8 +54,11 @@ public:
     {
         if (threadId == 0)
             return;
+        // Its waits are bounded: a server that stopped answering keeps the
+        // caller (the main thread, the close) no more than a few seconds in
+        // the connect or the look, however long the job's own waits are.
         if (!session_)
-            session_ = std::make_unique<ScopedConnection>(params, QStringLiteral("db_worker_end"));
+            session_ = std::make_unique<ScopedConnection>(closingParams(params), QStringLiteral("db_worker_end"));
         if (!session_->isOpen())
             return;
         QSqlQuery look(session_->db());

@@ -14,9 +14,10 @@
 // A held table makes the save wait on the worker; the states then land
 // when the table is freed.
 //
-// The shutdown's save stays on the main connection (it must be done before
-// the program ends): call stop() first, so that no older state this writer
-// still holds can land after the shutdown's newer one.
+// A save written on another connection (a load on the main thread) calls
+// stop() first, so that no older state this writer still holds can land
+// after the newer one. The close's save goes through this writer too
+// (data/closing_states_save.h).
 #include "data/connection.h"
 #include "data/latest_save_runner.h"
 

@@ -27,6 +27,8 @@ ObjectsReloader::~ObjectsReloader()
 
 void ObjectsReloader::reload(Done done)
 {
+    if (!m_source)
+        return;  // the program is closing: nothing more is read
     if (done)
         m_next.push_back(std::move(done));
     if (m_reading || m_retry.isActive()) {
@@ -38,6 +40,8 @@ void ObjectsReloader::reload(Done done)
 
 void ObjectsReloader::start()
 {
+    if (!m_source)
+        m_waiting = false;
     if (m_reading || !m_source)
         return;
     if (m_objects.loading) {
@@ -66,6 +70,7 @@ void ObjectsReloader::post(const ObjectsReloadSource& source, QVector<ObjectStat
 {
     m_readSource = source.read;
     m_readWritesStates = !states.isEmpty();
+    m_writingStates = m_readWritesStates;
     if (!m_worker)
         m_worker = std::make_unique<DbWorker>(QStringLiteral("objects_reload"));
     // A groups read that fails keeps the groups known (the loader's rule).
@@ -76,10 +81,14 @@ void ObjectsReloader::post(const ObjectsReloadSource& source, QVector<ObjectStat
         Answer a;
         if (!link.isOpen()) {
             a.problems << QStringLiteral("Объекты не прочитаны: ") + link.openError;
+            if (!states.isEmpty())
+                DbWorker::handBack(this, [this, generation] { statesEnded(generation); });
         } else {
             const ObjectStatusWrite w = writeObjectStatusRows(link, states, true);
             if (w.failed)
                 a.problems << w.error;
+            if (!states.isEmpty())
+                DbWorker::handBack(this, [this, generation] { statesEnded(generation); });
             Objects scratch;
             scratch.groups = knownGroups;
             const FixedObjectRights rights =
@@ -113,20 +122,39 @@ void ObjectsReloader::statesWrittenElsewhere()
     ObjectsReloadSource again;
     again.read = m_readSource;
     post(again, {});
+    emit statesWritten();
 }
 
-void ObjectsReloader::abandon()
+void ObjectsReloader::stopAsking()
 {
     m_source = {};  // start() reads nothing more
     m_retry.stop();
     m_waiting = false;
     m_next.clear();
+}
+
+void ObjectsReloader::statesEnded(quint64 generation)
+{
+    if (generation != m_generation || !m_writingStates)
+        return;
+    m_writingStates = false;
+    emit statesWritten();
+}
+
+void ObjectsReloader::abandon()
+{
+    stopAsking();
     m_current.clear();
     ++m_generation;    // an answer already handed back is dropped
     m_worker.reset();  // waits for the read, cutting a wait for a held table
     if (m_reading)
         m_objects.loading = m_objects.loadAgain = false;
     m_reading = false;
+    if (m_writingStates) {
+        // Ended or cut (a wait for a held table) with the worker.
+        m_writingStates = false;
+        emit statesWritten();
+    }
 }
 
 void ObjectsReloader::keepNewerStates(std::vector<all_obj>& read) const
@@ -157,6 +185,7 @@ void ObjectsReloader::answered(quint64 generation, Answer a)
     if (generation != m_generation)
         return;
     m_reading = false;
+    m_writingStates = false;
     if (m_objects.loadAgain)
         m_waiting = true;  // a load asked on the main thread while this one read
     m_objects.loading = m_objects.loadAgain = false;

@@ -62,13 +62,22 @@ public:
     void reload(Done done = {});
     // A read is running or asked for.
     bool busy() const { return m_reading || m_waiting; }
-    // The states were just written on another connection (the shutdown's
-    // save): a read that would still write the older ones it took is begun
-    // anew without them, so they cannot land after the newer ones.
+    // The states were just written on another connection (a load on the
+    // main thread): a read that would still write the older ones it took is
+    // begun anew without them, so they cannot land after the newer ones.
+    // It waits for the running statement (a held table's wait is cut).
     void statesWrittenElsewhere();
+    // The running read is still writing the states it took at its start
+    // (statesWritten() tells when it is done, landed or failed): a newer
+    // save of them sent meanwhile could land before them.
+    bool writingStates() const { return m_writingStates; }
+    // No read starts after this call (the program is closing); the running
+    // one goes on, and so does its write of the states. Returns at once.
+    void stopAsking();
     // The program ends: the running read is cut (a wait for a held table
     // too), askers are dropped and nothing more is read or told, so that no
-    // read runs on when the server is stopped.
+    // read runs on when the server is stopped. A write of the states it
+    // was making has ended by the return (statesWritten() says so at once).
     void abandon();
     // Reads run until now (tests).
     int readsStarted() const { return m_readsStarted; }
@@ -86,6 +95,9 @@ signals:
     void problem(const QString& text);
     // A read has ended and its askers were answered (tests wait for it).
     void ended();
+    // The running read's write of the states it took has ended: nothing
+    // of it can land any more.
+    void statesWritten();
 
 private:
     struct Answer {
@@ -98,6 +110,7 @@ private:
     void start();
     void post(const ObjectsReloadSource& source, QVector<ObjectStatusRow> states);
     void answered(quint64 generation, Answer answer);
+    void statesEnded(quint64 generation);
     // The states held now that are newer than those read stay (by id_obj).
     void keepNewerStates(std::vector<all_obj>& read) const;
 
@@ -109,6 +122,7 @@ private:
     bool m_reading = false;
     bool m_waiting = false;     // asked again while a read runs
     bool m_readWritesStates = false;
+    bool m_writingStates = false;  // the running read's write has not ended
     NewObjectsSource m_readSource;  // the running read's (for a restart)
     std::vector<Done> m_current;  // the askers of the running read
     std::vector<Done> m_next;     // the askers of the read after it

@@ -2,8 +2,12 @@
 // for a table another workstation holds with LOCK TABLES is cut, so the lock
 // cannot keep the program from ending; a statement that works is waited for.
 #include "data/db_worker.h"
+#include "data/link_cut_timer.h"
+#include "tests/support/networked_server_suite.h"
+#include "tests/support/test_caps.h"
 #include "tests/support/schema_fixture.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -11,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace corvane::test {
@@ -118,6 +123,46 @@ TEST_F(DbWorkerEndTest, AStatementWaitingForALockHeldElsewhereIsCutOneThatWorksI
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT name FROM gps_objects WHERE id_obj=1")) && q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("a"));
+}
+
+// A server that stopped answering (SIGSTOP) while a job's statement waits on
+// it: the worker's end looks at what the statement waits for on a session of
+// its own, and that session's connect must not keep the end (the main thread
+// at the close) longer than its own short bound once the close's cut has
+// ended the job, whatever connect bound the job's connection was given.
+class DbWorkerHungEndTest : public NetworkedServerSuite {
+protected:
+    void TearDown() override { server->thaw(); }
+};
+
+TEST_F(DbWorkerHungEndTest, TheEndsLookAtAHungServerIsBoundedNotByTheJobsConnectBound)
+{
+    ConnectionParams p = server->params();
+    p.connectTimeoutSeconds = 60;  // far past the close's bound
+    std::atomic<bool> sent{false};
+    std::atomic<bool> frozen{false};
+    std::atomic<bool> ended{false};
+    QElapsedTimer t;
+    {
+        std::optional<LinkCutTimer> cut;  // outlives the worker
+        DbWorker worker(QStringLiteral("hung_end_test"));
+        worker.post(p, [&](DbWorkerLink& link) {
+            frozen = link.isOpen() && server->freeze();
+            sent = true;
+            // Long enough to be on the server when the stop takes hold.
+            if (frozen)
+                QSqlQuery(link.db).exec(QStringLiteral("SELECT SLEEP(5)"));
+            ended = true;
+        });
+        while (!sent)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(frozen.load());
+        // The close cuts every link a second from now.
+        cut.emplace(QDeadlineTimer(1000));
+        t.start();
+    }
+    EXPECT_TRUE(ended.load());
+    EXPECT_LT(t.elapsed(), testCapMs(20000)) << "the end waited on the hung server's connect";
 }
 
 }  // namespace CORVANE_TU

@@ -3,6 +3,8 @@
 // freed; a failed read keeps the old objects; asks made while a read runs
 // become one more read; the states the program holds are written first.
 #include "data/objects_reloader.h"
+#include "data/closing_states_save.h"
+#include "data/object_state_writer.h"
 #include "data/object_rights.h"
 #include "data/objects_loader.h"
 #include "platform/worker_call.h"
@@ -50,6 +52,17 @@ protected:
         for (const all_obj& o : objects.allObjects)
             out << o.obj.id_obj;
         return out;
+    }
+    qint32 storedFuel()
+    {
+        Objects fresh;
+        EXPECT_TRUE(ObjectsLoader(fresh, db(), everyObject, DataSource::RemoteMySql, 0.0).refresh_all_objects());
+        return fresh.allObjects.empty() ? -1 : fresh.allObjects[0].fuel_now1;
+    }
+    bool landed(ClosingStatesSave& save)
+    {
+        return waitForSignal(&save, &ClosingStatesSave::ended, [&save] { return save.landed(); },
+                             testCapMs(kHangCapMs));
     }
     bool settle(int ms = kHangCapMs)
     {
@@ -295,6 +308,92 @@ TEST_F(ObjectsReloaderTest, AfterStatesWrittenElsewhereTheOlderOnesAreNeverWritt
     Objects fresh;
     ASSERT_TRUE(ObjectsLoader(fresh, db(), everyObject, DataSource::RemoteMySql, 0.0).refresh_all_objects());
     EXPECT_EQ(fresh.allObjects[0].fuel_now1, stored);
+}
+
+// The close's save of the states, made while a reload is still writing the
+// older states it took (held back by a table another workstation holds), is
+// sent only once that write has ended: the rows keep the close's newer
+// states. No read starts once the close's save has begun.
+TEST_F(ObjectsReloaderTest, TheClosingSaveIsSentOnlyAfterAReloadsOlderStatesHaveLanded)
+{
+    addRow(3);
+    loadNow();
+    const qint32 stored = objects.allObjects[0].fuel_now1;
+    objects.allObjects[0].fuel_now1 = stored + 11;  // taken by the reload
+    source.writeStatesFirst = true;
+    ObjectStateWriter writer;
+    ClosingStatesSave save(writer, reloader, objects);
+    {
+        TableLock held(params(), QStringLiteral("LOCK TABLES gps_objects WRITE"), testCapMs(30000));
+        ASSERT_TRUE(held.locked());
+        reloader.reload();
+        ASSERT_TRUE(reloader.writingStates());
+        objects.allObjects[0].fuel_now1 = stored + 22;  // the close's, newer
+        save.start(params());
+        EXPECT_FALSE(writer.busy()) << "sent while the older states were still on their way";
+        reloader.reload();
+        EXPECT_EQ(reloader.readsStarted(), 1) << "a read started after the close's save";
+    }
+    ASSERT_TRUE(landed(save));
+    EXPECT_EQ(save.failed(), 0) << save.error().toStdString();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(reloader.readsStarted(), 1);
+    EXPECT_EQ(storedFuel(), stored + 22);
+}
+
+// The close gave the save up at its bound while the reload's write was still
+// held: it is never sent afterwards, and it does not count as landed.
+TEST_F(ObjectsReloaderTest, AClosingSaveGivenUpIsNeverSentAfterwards)
+{
+    addRow(3);
+    loadNow();
+    const qint32 stored = objects.allObjects[0].fuel_now1;
+    objects.allObjects[0].fuel_now1 = stored + 11;
+    source.writeStatesFirst = true;
+    ObjectStateWriter writer;
+    int answers = 0;
+    QObject::connect(&writer, &ObjectStateWriter::saved, &writer, [&answers] { ++answers; });
+    ClosingStatesSave save(writer, reloader, objects);
+    {
+        TableLock held(params(), QStringLiteral("LOCK TABLES gps_objects WRITE"), testCapMs(30000));
+        ASSERT_TRUE(held.locked());
+        reloader.reload();
+        objects.allObjects[0].fuel_now1 = stored + 22;
+        save.start(params());
+        save.giveUp();
+    }
+    // The reload's write lands and its read ends: the close's save would
+    // have been sent before that answer came.
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(writer.busy());
+    EXPECT_EQ(answers, 0);
+    EXPECT_FALSE(save.landed());
+    EXPECT_EQ(storedFuel(), stored + 11);
+}
+
+// The writer is still writing an older save (a held table keeps it): the
+// close's save follows it, and only its own answer counts as landed.
+TEST_F(ObjectsReloaderTest, TheClosingSaveFollowsTheWritersOlderSave)
+{
+    addRow(3);
+    loadNow();
+    const qint32 stored = objects.allObjects[0].fuel_now1;
+    ObjectStateWriter writer;
+    int answers = 0;
+    QObject::connect(&writer, &ObjectStateWriter::saved, &writer, [&answers] { ++answers; });
+    ClosingStatesSave save(writer, reloader, objects);
+    {
+        TableLock held(params(), QStringLiteral("LOCK TABLES gps_objects WRITE"), testCapMs(30000));
+        ASSERT_TRUE(held.locked());
+        objects.allObjects[0].fuel_now1 = stored + 11;
+        writer.save(params(), objects);
+        objects.allObjects[0].fuel_now1 = stored + 22;
+        save.start(params());
+    }
+    ASSERT_TRUE(landed(save));
+    EXPECT_EQ(answers, 2) << "landed on the older save's answer";
+    EXPECT_EQ(save.failed(), 0) << save.error().toStdString();
+    EXPECT_EQ(storedFuel(), stored + 22);
 }
 
 }  // namespace CORVANE_TU
