@@ -100,6 +100,10 @@ public:
         m_report->setInterval(m_config.repeatReportMs);
         QObject::connect(m_report, &QTimer::timeout, this, [this] { reportRepeats(); });
         m_report->start();
+        m_newestTimer = new QTimer(this);
+        m_newestTimer->setSingleShot(true);
+        m_newestTimer->setInterval(m_config.newestRowsEveryMs);
+        QObject::connect(m_newestTimer, &QTimer::timeout, this, [this] { handNewestRows(); });
         return true;
     }
 
@@ -125,6 +129,8 @@ public:
         m_lines = 0;
         if (m_tick)
             m_tick->stop();
+        // What the last batches stored still reaches the objects.
+        handNewestRows();
         // The session step that would have followed finds no active session
         // left: the grid is emptied rather than left showing the old ages.
         m_sessions.step();
@@ -473,9 +479,6 @@ private:
         m_front->m_storedBatches.fetch_add(inserts);
         const bool forWindow = m_front->m_messageLog.load();
         PendingRows shown;
-        // Of each device, its newest position and its newest fuel level:
-        // the objects' last state follows what is stored, window or not.
-        PendingRows newest;
         const qsizetype refused =
             std::count_if(items.cbegin(), items.cend(), [](const auto& it) { return !it.packet.stored; });
         // Storing works while the database takes any packet; a packet
@@ -510,7 +513,8 @@ private:
             m_front->m_storedRows.fetch_add(item.rowCount);
             if (forWindow)
                 shown += rows;
-            newest += item.newest;
+            // The objects' last state follows what is stored, window or not.
+            m_newest.add(item.newest);
             // A device that has gone meanwhile gets no answer and sends again.
             // The store has written the answer through the line, or the
             // part the line took; the rest is written at once rather than
@@ -533,8 +537,20 @@ private:
                 c->close(true);
         if (!shown.isEmpty())
             emit m_front->rowsStored(shown);
-        if (!newest.isEmpty())
-            emit m_front->newestRowsStored(newest_rows(newest));
+        if (!m_newest.isEmpty() && m_newestTimer && !m_newestTimer->isActive())
+            m_newestTimer->start();
+    }
+
+    // Each device's newest position and fuel level stored since the last
+    // time go to the main thread, at most once per newestRowsEveryMs: under
+    // load the store answers hundreds of batches a second, and the main
+    // thread gets one short list per period instead.
+    void handNewestRows()
+    {
+        if (m_newestTimer)
+            m_newestTimer->stop();
+        if (!m_newest.isEmpty())
+            emit m_front->newestRowsStored(m_newest.take());
     }
 
     void ensureObject(int idObj)
@@ -716,6 +732,8 @@ private:
     QTcpServer* m_server = nullptr;
     QTimer* m_tick = nullptr;
     QTimer* m_report = nullptr;
+    QTimer* m_newestTimer = nullptr;
+    NewestRows m_newest;
     bool m_publishScheduled = false;
     bool m_acceptScheduled = false;
     RepeatTally m_rejections;
