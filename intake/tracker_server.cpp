@@ -669,7 +669,10 @@ private:
     // A device whose packets do not check out with the server's password
     // gets no answer and nothing of it is stored: the log says which device
     // and why, once per device per period, so that a misconfigured fleet
-    // writes one line per device and not one per packet.
+    // writes one line per device and not one per packet. Past
+    // refusedDevicesToldPerReport devices in one report period the others
+    // are only counted (told with the repeats), so that a peer sending made-up
+    // device numbers neither floods the log nor fills the list of those told.
     void tellKeyedOtherwise(const Connection& c)
     {
         quint16 device = 0;
@@ -679,11 +682,17 @@ private:
         const auto it = m_keyedOtherwiseTold.constFind(device);
         if (it != m_keyedOtherwiseTold.cend() && nowMs - it.value() < m_config.refusedDeviceToldEveryMs)
             return;
+        const QString who = QStringLiteral("прибор %1 (%2)").arg(device).arg(c.from);
+        if (m_keyedOtherwiseThisPeriod >= m_config.refusedDevicesToldPerReport) {
+            ++m_keyedOtherwiseUntold;
+            m_lastKeyedOtherwise = who;
+            return;
+        }
+        ++m_keyedOtherwiseThisPeriod;
         m_keyedOtherwiseTold.insert(device, nowMs);
-        log(QStringLiteral("прибор %1 (%2) отклонён: контрольная сумма пакета не сходится с паролем приборов "
+        log(QStringLiteral("%1 отклонён: контрольная сумма пакета не сходится с паролем приборов "
                            "сервера (неверный пароль прибора?), ответ не отправлен, сообщения не записаны")
-                .arg(device)
-                .arg(c.from));
+                .arg(who));
     }
 
     // A packet whose rows the database refused. When it refused the whole
@@ -723,6 +732,17 @@ private:
             log(QStringLiteral("отклонено ещё соединений: %1 (последнее: %2)").arg(n).arg(m_lastRejection));
         if (const int n = m_storeFailures.endPeriod() + m_refusedPackets.endPeriod())
             log(QStringLiteral("не записано ещё пакетов: %1 (последняя ошибка: %2)").arg(n).arg(m_lastStoreError));
+        if (m_keyedOtherwiseUntold > 0)
+            log(QStringLiteral("отклонено ещё соединений приборов с другим паролем: %1 (последнее: %2)")
+                    .arg(m_keyedOtherwiseUntold)
+                    .arg(m_lastKeyedOtherwise));
+        m_keyedOtherwiseUntold = 0;
+        m_keyedOtherwiseThisPeriod = 0;
+        // Devices told long enough ago may be told again: forgotten.
+        const qint64 nowMs = m_clock.elapsed();
+        m_keyedOtherwiseTold.removeIf([&](const auto& told) {
+            return nowMs - told.value() >= m_config.refusedDeviceToldEveryMs;
+        });
     }
 
     TrackerServer* m_front;
@@ -738,8 +758,12 @@ private:
     bool m_acceptScheduled = false;
     RepeatTally m_rejections;
     // Devices told to be keyed with another password: when (on m_clock).
-    // At most one entry per device number.
+    // At most refusedDevicesToldPerReport a report period, each kept for
+    // refusedDeviceToldEveryMs.
     QHash<quint16, qint64> m_keyedOtherwiseTold;
+    int m_keyedOtherwiseThisPeriod = 0;
+    int m_keyedOtherwiseUntold = 0;
+    QString m_lastKeyedOtherwise;
     QString m_lastRejection;
     FailureSpell m_storeFailures;
     RepeatTally m_refusedPackets;

@@ -78,6 +78,9 @@ struct TrackerServerConfig {
     // A device whose packets do not check out with the password is told in
     // the log at most once in this while.
     qint64 refusedDeviceToldEveryMs = 5 * 60 * 1000;
+    // At most this many such devices are named in one repeatReportMs; the
+    // refused connections of the others are counted and told at its end.
+    int refusedDevicesToldPerReport = 20;
     // The objects' newest stored rows go to the main thread at most once
     // in this while (newestRowsStored).
     int newestRowsEveryMs = 200;
