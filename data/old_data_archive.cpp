@@ -166,6 +166,15 @@ OldDataArchiver::OldDataArchiver(QSqlDatabase& db, ScratchDistance* distance, Ob
 {
 }
 
+namespace {
+
+bool isStopped(const OldDataProgress& progress)
+{
+    return progress.stopped && progress.stopped();
+}
+
+}  // namespace
+
 SqlResult OldDataArchiver::deleteSnapshotRows(const QString& table, QSqlDatabase* on,
                                               std::optional<std::pair<qint64, qint64>> ids)
 {
@@ -226,6 +235,14 @@ SqlResult OldDataArchiver::deleteSnapshotSlices(const OldDataPlan& plan, const Q
             progress.deleted(std::min(all.rowsAffected, n), n);
         if (to == last)
             break;  // no overflow past the highest id
+        if (isStopped(progress)) {
+            // The rows left are in the archive already and stay in the table.
+            all.ok = false;
+            all.error = QStringLiteral("удаление остановлено (программа закрывается), удалено строк: %1 из %2")
+                            .arg(all.rowsAffected)
+                            .arg(n);
+            return all;
+        }
     }
     return all;
 }
@@ -273,7 +290,7 @@ OldDataResult OldDataArchiver::run(const OldDataPlan& plan, const OldDataProgres
     if (!plan.folder.isEmpty() && QFileInfo(unfinished).isDir() && !QDir(unfinished).removeRecursively())
         say(progress, QStringLiteral("Незавершённый архив прошлого запуска не удалён: ") + unfinished);
     if (plan.perObject) {
-        for (int i = 0; i < plan.objects.size() && !result.outcomeUnknown; ++i)
+        for (int i = 0; i < plan.objects.size() && !result.outcomeUnknown && !isStopped(progress); ++i)
             pass(plan, i, plan.objects[i], progress, result);
     } else {
         pass(plan, 0, plan.objects.isEmpty() ? 0 : plan.objects.first(), progress, result);
@@ -436,7 +453,7 @@ bool OldDataArchiver::writeArchive(const OldDataPlan& plan, int index, qint32 id
         n > 0 ? writeTableLines(db_, QStringLiteral("tmpgps"), options, file, [&](qint64 done) {
             if (progress.rows)
                 progress.rows(done, n, index + 1, passes);
-            return true;
+            return !isStopped(progress);
         })
               : TableExportResult{true, false, 0, {}};
     const bool flushed = file.flush();
@@ -450,7 +467,7 @@ bool OldDataArchiver::writeArchive(const OldDataPlan& plan, int index, qint32 id
     const ZipProgress zipProgress = [&](int percent) {
         if (progress.zip)
             progress.zip(percent);
-        return true;
+        return !isStopped(progress);
     };
     beginStep(progress, QFileInfo(zipPath).fileName());
     bool zipped = zipSingleFile(sqlPath, madeZip, zipProgress, &why);

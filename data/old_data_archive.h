@@ -101,6 +101,12 @@ struct OldDataProgress {
     std::function<void(int percent)> zip;
     // Rows deleted of the pass's total, as the slices go.
     std::function<void(qint64 done, qint64 total)> deleted;
+    // True once the run is to end (the program is closing): looked at
+    // between pages, zip steps, delete slices and passes. A pass stopped
+    // before its delete leaves its rows and no archive; one stopped during
+    // its delete leaves the rows not deleted yet in the table, and they are
+    // in its archive already. Either way it counts as failed.
+    std::function<bool()> stopped;
     // The step that begins now, in the interface's language: the snapshot,
     // the zip (its file name), its check, the mileage of an object, the
     // delete.

@@ -131,17 +131,23 @@ OldDataResult OldMessageArchives::runOnWorker(const OldDataPlan& plan, const Old
         told.log = [&](const QString& line, bool append) { onMain([&steps, line, append] { steps.log(line, append); }); };
     if (steps.step)
         told.step = [&](const QString& text) { onMain([&steps, text] { steps.step(text); }); };
-    OldDataResult result = waitForWorker([&params, &plan, &copy, used, &told] {
-        ScopedConnection connection(params, QStringLiteral("archive_run"));
-        if (!connection.isOpen()) {
-            OldDataResult r;
-            r.errors << QStringLiteral("соединение с базой не открыто: ") + connection.error();
-            return r;
-        }
-        QSqlDatabase db = connection.db();
-        OldDataArchiver archiver(db, used, &copy, nullptr);
-        return archiver.run(plan, told);
-    });
+    // The work refers to this frame: a close meanwhile tells it to stop
+    // (after the slice or page under way) and waits for its end.
+    std::atomic<bool> stop = false;
+    told.stopped = [&stop] { return stop.load(); };
+    OldDataResult result;
+    waitForWorkerStopping(
+        [&params, &plan, &copy, used, &told, &result] {
+            ScopedConnection connection(params, QStringLiteral("archive_run"));
+            if (!connection.isOpen()) {
+                result.errors << QStringLiteral("соединение с базой не открыто: ") + connection.error();
+                return;
+            }
+            QSqlDatabase db = connection.db();
+            OldDataArchiver archiver(db, used, &copy, nullptr);
+            result = archiver.run(plan, told);
+        },
+        [&stop] { stop = true; });
     for (const CarriedMileage& m : result.carried) {
         const int at = objects_.ind_from_id_obj(m.idObj);
         if (at < 0)
@@ -231,6 +237,13 @@ qint32 OldMessageArchives::refresh_archives()
     }
     host_.archivingBusy(false);
     running_ = false;
+    if (NestedWaits::givingUp()) {
+        // The program is ending: what stopped goes to the log, nothing more.
+        lastErrors_ = result.errors;
+        for (const QString& line : result.errors)
+            host_.log(line, true);
+        return qint32(qMin<qint64>(result.moved, 0x7fffffff));
+    }
     if (!result.ok()) {
         lastErrors_ = result.errors;
         failed(result.outcomeUnknown

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QHash>
 #include <QTime>
+#include <utility>
 
 #include "intake/intake_objects.h"
 #include "shell/daycount.h"
@@ -52,11 +53,8 @@ void apply_stored_row(IntakeObjects& objects, const pending_row& r, double momen
     }
 }
 
-PendingRows newest_rows(const PendingRows& rows)
+void NewestRows::add(const PendingRows& rows)
 {
-    PendingRows out;
-    QVector<double> moments;
-    QHash<QString, qsizetype> at;  // object and kind -> place in `out`
     for (const pending_row& r : rows) {
         const bool position = r.message == QLatin1String("255");
         if (!position && r.message != QLatin1String("4") && r.message != QLatin1String("6"))
@@ -65,17 +63,30 @@ PendingRows newest_rows(const PendingRows& rows)
         if (!stored_moment(r, &moment))
             continue;
         const QString key = r.id_obj + (position ? QLatin1Char('p') : QLatin1Char('f'));
-        const auto it = at.constFind(key);
-        if (it == at.cend()) {
-            at.insert(key, out.size());
-            out.append(r);
-            moments.append(moment);
-        } else if (moment >= moments[it.value()]) {
-            out[it.value()] = r;
-            moments[it.value()] = moment;
+        const auto it = m_at.constFind(key);
+        if (it == m_at.cend()) {
+            m_at.insert(key, m_rows.size());
+            m_rows.append(r);
+            m_moments.append(moment);
+        } else if (moment >= m_moments[it.value()]) {
+            m_rows[it.value()] = r;
+            m_moments[it.value()] = moment;
         }
     }
-    return out;
+}
+
+PendingRows NewestRows::take()
+{
+    m_moments.clear();
+    m_at.clear();
+    return std::exchange(m_rows, PendingRows());
+}
+
+PendingRows newest_rows(const PendingRows& rows)
+{
+    NewestRows newest;
+    newest.add(rows);
+    return newest.take();
 }
 
 bool stored_moment(const pending_row& r, double* moment)

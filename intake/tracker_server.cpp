@@ -100,6 +100,10 @@ public:
         m_report->setInterval(m_config.repeatReportMs);
         QObject::connect(m_report, &QTimer::timeout, this, [this] { reportRepeats(); });
         m_report->start();
+        m_newestTimer = new QTimer(this);
+        m_newestTimer->setSingleShot(true);
+        m_newestTimer->setInterval(m_config.newestRowsEveryMs);
+        QObject::connect(m_newestTimer, &QTimer::timeout, this, [this] { handNewestRows(); });
         return true;
     }
 
@@ -125,6 +129,8 @@ public:
         m_lines = 0;
         if (m_tick)
             m_tick->stop();
+        // What the last batches stored still reaches the objects.
+        handNewestRows();
         // The session step that would have followed finds no active session
         // left: the grid is emptied rather than left showing the old ages.
         m_sessions.step();
@@ -473,9 +479,6 @@ private:
         m_front->m_storedBatches.fetch_add(inserts);
         const bool forWindow = m_front->m_messageLog.load();
         PendingRows shown;
-        // Of each device, its newest position and its newest fuel level:
-        // the objects' last state follows what is stored, window or not.
-        PendingRows newest;
         const qsizetype refused =
             std::count_if(items.cbegin(), items.cend(), [](const auto& it) { return !it.packet.stored; });
         // Storing works while the database takes any packet; a packet
@@ -510,7 +513,8 @@ private:
             m_front->m_storedRows.fetch_add(item.rowCount);
             if (forWindow)
                 shown += rows;
-            newest += item.newest;
+            // The objects' last state follows what is stored, window or not.
+            m_newest.add(item.newest);
             // A device that has gone meanwhile gets no answer and sends again.
             // The store has written the answer through the line, or the
             // part the line took; the rest is written at once rather than
@@ -533,8 +537,20 @@ private:
                 c->close(true);
         if (!shown.isEmpty())
             emit m_front->rowsStored(shown);
-        if (!newest.isEmpty())
-            emit m_front->newestRowsStored(newest_rows(newest));
+        if (!m_newest.isEmpty() && m_newestTimer && !m_newestTimer->isActive())
+            m_newestTimer->start();
+    }
+
+    // Each device's newest position and fuel level stored since the last
+    // time go to the main thread, at most once per newestRowsEveryMs: under
+    // load the store answers hundreds of batches a second, and the main
+    // thread gets one short list per period instead.
+    void handNewestRows()
+    {
+        if (m_newestTimer)
+            m_newestTimer->stop();
+        if (!m_newest.isEmpty())
+            emit m_front->newestRowsStored(m_newest.take());
     }
 
     void ensureObject(int idObj)
@@ -653,7 +669,10 @@ private:
     // A device whose packets do not check out with the server's password
     // gets no answer and nothing of it is stored: the log says which device
     // and why, once per device per period, so that a misconfigured fleet
-    // writes one line per device and not one per packet.
+    // writes one line per device and not one per packet. Past
+    // refusedDevicesToldPerReport devices in one report period the others
+    // are only counted (told with the repeats), so that a peer sending made-up
+    // device numbers neither floods the log nor fills the list of those told.
     void tellKeyedOtherwise(const Connection& c)
     {
         quint16 device = 0;
@@ -663,11 +682,17 @@ private:
         const auto it = m_keyedOtherwiseTold.constFind(device);
         if (it != m_keyedOtherwiseTold.cend() && nowMs - it.value() < m_config.refusedDeviceToldEveryMs)
             return;
+        const QString who = QStringLiteral("прибор %1 (%2)").arg(device).arg(c.from);
+        if (m_keyedOtherwiseThisPeriod >= m_config.refusedDevicesToldPerReport) {
+            ++m_keyedOtherwiseUntold;
+            m_lastKeyedOtherwise = who;
+            return;
+        }
+        ++m_keyedOtherwiseThisPeriod;
         m_keyedOtherwiseTold.insert(device, nowMs);
-        log(QStringLiteral("прибор %1 (%2) отклонён: контрольная сумма пакета не сходится с паролем приборов "
+        log(QStringLiteral("%1 отклонён: контрольная сумма пакета не сходится с паролем приборов "
                            "сервера (неверный пароль прибора?), ответ не отправлен, сообщения не записаны")
-                .arg(device)
-                .arg(c.from));
+                .arg(who));
     }
 
     // A packet whose rows the database refused. When it refused the whole
@@ -707,6 +732,17 @@ private:
             log(QStringLiteral("отклонено ещё соединений: %1 (последнее: %2)").arg(n).arg(m_lastRejection));
         if (const int n = m_storeFailures.endPeriod() + m_refusedPackets.endPeriod())
             log(QStringLiteral("не записано ещё пакетов: %1 (последняя ошибка: %2)").arg(n).arg(m_lastStoreError));
+        if (m_keyedOtherwiseUntold > 0)
+            log(QStringLiteral("отклонено ещё соединений приборов с другим паролем: %1 (последнее: %2)")
+                    .arg(m_keyedOtherwiseUntold)
+                    .arg(m_lastKeyedOtherwise));
+        m_keyedOtherwiseUntold = 0;
+        m_keyedOtherwiseThisPeriod = 0;
+        // Devices told long enough ago may be told again: forgotten.
+        const qint64 nowMs = m_clock.elapsed();
+        m_keyedOtherwiseTold.removeIf([&](const auto& told) {
+            return nowMs - told.value() >= m_config.refusedDeviceToldEveryMs;
+        });
     }
 
     TrackerServer* m_front;
@@ -716,12 +752,18 @@ private:
     QTcpServer* m_server = nullptr;
     QTimer* m_tick = nullptr;
     QTimer* m_report = nullptr;
+    QTimer* m_newestTimer = nullptr;
+    NewestRows m_newest;
     bool m_publishScheduled = false;
     bool m_acceptScheduled = false;
     RepeatTally m_rejections;
     // Devices told to be keyed with another password: when (on m_clock).
-    // At most one entry per device number.
+    // At most refusedDevicesToldPerReport a report period, each kept for
+    // refusedDeviceToldEveryMs.
     QHash<quint16, qint64> m_keyedOtherwiseTold;
+    int m_keyedOtherwiseThisPeriod = 0;
+    int m_keyedOtherwiseUntold = 0;
+    QString m_lastKeyedOtherwise;
     QString m_lastRejection;
     FailureSpell m_storeFailures;
     RepeatTally m_refusedPackets;

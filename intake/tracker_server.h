@@ -78,6 +78,12 @@ struct TrackerServerConfig {
     // A device whose packets do not check out with the password is told in
     // the log at most once in this while.
     qint64 refusedDeviceToldEveryMs = 5 * 60 * 1000;
+    // At most this many such devices are named in one repeatReportMs; the
+    // refused connections of the others are counted and told at its end.
+    int refusedDevicesToldPerReport = 20;
+    // The objects' newest stored rows go to the main thread at most once
+    // in this while (newestRowsStored).
+    int newestRowsEveryMs = 200;
     // Session steps after which the devices known to be in the directory
     // are asked about again, so a device whose object was deleted meanwhile
     // is added anew with its next rows.
@@ -142,8 +148,9 @@ public:
 signals:
     // Rows just stored (only while the message log is on).
     void rowsStored(const corvane::PendingRows& rows);
-    // Of the rows just stored, each device's newest position and newest
-    // fuel level (whether the message log is on or not).
+    // Of the rows stored since the last time, each device's newest position
+    // and newest fuel level (whether the message log is on or not), at most
+    // once per newestRowsEveryMs.
     void newestRowsStored(const corvane::PendingRows& rows);
     // What changed in the session table (new, changed, removed rows), soon
     // after a connection comes or goes and every second.

@@ -307,7 +307,7 @@ void MovementReportPage::fill()
         p.grid->gridModel().setRows(report_.grid);
     p.grid->autoSize();
     if (report_.rows.empty())
-        p.grid->setNote(QString::fromUtf8(kNoDataForPeriod));
+        p.grid->showNoData();
 
     cbControl1->clear();
     cbControl2->clear();

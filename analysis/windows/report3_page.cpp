@@ -170,7 +170,7 @@ void SensorReportPage::fill()
     paintRows();
     p.grid->autoSize();
     if (report_.events.empty())
-        p.grid->setNote(QString::fromUtf8(kNoDataForPeriod));
+        p.grid->showNoData();
 }
 
 void SensorReportPage::paintRows()

@@ -148,7 +148,7 @@ void FuelLevelReportPage::fill(const ReportGrid& grid, const QList<TextShapes>& 
     p.grid->gridModel().setRows(grid);
     p.grid->autoSize(shapes);
     if (report_.readings.empty())
-        p.grid->setNote(QString::fromUtf8(kNoDataForPeriod));
+        p.grid->showNoData();
 }
 
 void FuelLevelReportPage::sgRep4ClickCell(int row)

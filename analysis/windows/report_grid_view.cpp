@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "shell/grid_sizing.h"
+#include "shell/language.h"
 #include "shell/language_windows.h"
 
 #include <QTableWidget>
@@ -143,14 +144,31 @@ ReportGridView::ReportGridView(int rows, int columns, QWidget* parent)
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { emit cellClicked(index.row(), index.column()); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { setNote(QString()); });
+    connect(&Language::instance(), &Language::languageChanged, this, [this] {
+        if (noData_)
+            showNoData();
+    });
+}
+
+QString noDataForPeriodText()
+{
+    return Language::instance().windowText(QStringLiteral("Form1"), QLatin1String(kNoDataForPeriodKey),
+                                           QString::fromUtf8(kNoDataForPeriod));
 }
 
 void ReportGridView::setNote(const QString& text)
 {
+    noData_ = false;
     if (note_ == text)
         return;
     note_ = text;
     viewport()->update();
+}
+
+void ReportGridView::showNoData()
+{
+    setNote(noDataForPeriodText());
+    noData_ = true;
 }
 
 void ReportGridView::paintEvent(QPaintEvent* event)

@@ -96,6 +96,9 @@ public:
     // or emptied again.
     void setNote(const QString& text);
     QString note() const { return note_; }
+    // The note of a report built over a period without data, in the
+    // interface's language (it follows a switch while shown).
+    void showNoData();
 
 signals:
     // A click on a data cell (rows from 0), as QTableWidget gives it.
@@ -107,10 +110,14 @@ protected:
 private:
     ReportGridModel* model_;
     QString note_;
+    bool noData_ = false;  // note_ is the no-data note
 };
 
-// The note of a report built over a period without data.
+// The note of a report built over a period without data, and the main
+// window's text that translates it.
 inline constexpr char kNoDataForPeriod[] = "нет данных за период";
+inline constexpr char kNoDataForPeriodKey[] = "reportGrid.noData";
+QString noDataForPeriodText();
 
 ReportGrid gridOf(const QTableWidget& grid);
 ReportGrid gridOf(const ReportGridView& grid);

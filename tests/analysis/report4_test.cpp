@@ -8,6 +8,7 @@
 #include "analysis/windows/report_grid_view.h"
 #include "shell/cp1251.h"
 #include "shell/daycount.h"
+#include "shell/language.h"
 #include "analysis/position_lookup.h"
 #include "tests/analysis/report_pages_fixture.h"
 #include "tests/support/run_events.h"
@@ -155,7 +156,18 @@ TEST_F(Report4Test, APeriodWithoutDataSaysSoInTheGridsPlace)
     const QImage blank = shown.grab().toImage();
     shown.setNote(grid().note());
     EXPECT_NE(shown.grab().toImage(), blank) << "the note is drawn";
-    grid().setNote(QStringLiteral("нет данных за период"));
+
+    // In English, the note shown follows a switch both ways, and a report
+    // built in English says it in English.
+    Language& lang = Language::instance();
+    QTemporaryDir langDir;
+    lang.scan(langDir.path());  // the built-in English is always offered
+    ASSERT_EQ(lang.setlanguage(1), 1);
+    EXPECT_EQ(grid().note(), QStringLiteral("no data for the period"));
+    build();
+    EXPECT_EQ(grid().note(), QStringLiteral("no data for the period"));
+    lang.setlanguage(0);
+    EXPECT_EQ(grid().note(), QStringLiteral("нет данных за период"));
 
     setPeriod(panel, 2, day(), day() + EncodeTime(23, 59, 59, 0));
     build();

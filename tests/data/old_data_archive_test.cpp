@@ -154,6 +154,77 @@ TEST_F(OldDataArchiveTest, TheDeleteStepToldAsItsRowsGo)
     EXPECT_EQ(column(db(), "SELECT COUNT(*) FROM gps_coords"), QStringList{"1"});
 }
 
+// A slice that fails after others went: the pass fails with the reason (no
+// later slice runs, nothing is counted as moved), the rows not deleted stay
+// in the table, and every old row, deleted or not, is in the archive.
+TEST_F(OldDataArchiveTest, ASliceFailingMidwayFailsThePassAndLosesNoRow)
+{
+    for (int i = 0; i < 30; ++i)
+        addShared(5, "2026-01-07", "10:00:00", 55.0 + i / 1000.0, 37.0);
+    addShared(5, "2026-03-01", "00:00:00", 56.0, 37.0);  // stays
+    QStringList oldIds = column(db(), "SELECT id FROM gps_coords WHERE date < '2026-01-09' ORDER BY id");
+    plan.objects = {5};
+    plan.deleteSliceIds = 7;
+    plan.pageRows = 100;
+    QSqlDatabase connection = db();
+    OldDataArchiver archiver(connection, &distance, &objects, &runner);
+    OldDataProgress progress;
+    int slices = 0;
+    progress.deleted = [&](qint64, qint64) {
+        // The snapshot goes away under the delete: the next slice fails.
+        if (++slices == 1)
+            execOk(db(), "RENAME TABLE tmpgps TO tmpgps_gone");
+    };
+    const OldDataResult r = archiver.run(plan, progress);
+    execOk(db(), "DROP TABLE IF EXISTS tmpgps_gone");
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(r.outcomeUnknown);
+    EXPECT_EQ(r.moved, 0);
+    EXPECT_EQ(slices, 1);
+    ASSERT_EQ(r.errors.size(), 1);
+    EXPECT_TRUE(r.errors[0].contains(QStringLiteral("старые записи не удалены"))) << r.errors[0].toStdString();
+    const qint64 left = column(db(), "SELECT COUNT(*) FROM gps_coords WHERE date < '2026-01-09'").value(0).toLongLong();
+    EXPECT_EQ(left, 30 - 7);
+    ASSERT_EQ(r.archives.size(), 1);
+    QStringList archived = idsOf(archiveLines(r.archives[0]));
+    archived.sort();
+    oldIds.sort();
+    EXPECT_EQ(archived, oldIds);
+}
+
+// A run told to stop (the program closing) during its delete stops after
+// the slice under way: the pass fails, the rows not deleted yet stay in the
+// table, and every old row, deleted or not, is in the archive written
+// before the delete began.
+TEST_F(OldDataArchiveTest, AStopDuringTheDeleteKeepsTheRestAndTheArchiveHoldsAll)
+{
+    for (int i = 0; i < 30; ++i)
+        addShared(5, "2026-01-07", "10:00:00", 55.0 + i / 1000.0, 37.0);
+    addShared(5, "2026-03-01", "00:00:00", 56.0, 37.0);  // stays
+    const QStringList oldIds = column(db(), "SELECT id FROM gps_coords WHERE date < '2026-01-09' ORDER BY id");
+    plan.objects = {5};
+    plan.deleteSliceIds = 7;
+    plan.pageRows = 100;
+    QSqlDatabase connection = db();
+    OldDataArchiver archiver(connection, &distance, &objects, &runner);
+    OldDataProgress progress;
+    int slices = 0;
+    progress.deleted = [&](qint64, qint64) { ++slices; };
+    progress.stopped = [&] { return slices >= 2; };
+    const OldDataResult r = archiver.run(plan, progress);
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(r.outcomeUnknown);
+    EXPECT_EQ(slices, 2) << "no slice after the stop";
+    const qint64 left = column(db(), "SELECT COUNT(*) FROM gps_coords WHERE date < '2026-01-09'").value(0).toLongLong();
+    EXPECT_EQ(left, 30 - 14);
+    ASSERT_EQ(r.archives.size(), 1);
+    QStringList archived = idsOf(archiveLines(r.archives[0]));
+    archived.sort();
+    QStringList expected = oldIds;
+    expected.sort();
+    EXPECT_EQ(archived, expected);
+}
+
 TEST_F(OldDataArchiveTest, SharedTableEveryOldRowOnceInTimeOrderThenDeletedByTheSnapshot)
 {
     // Rows of equal time across the page boundary (pages of 2 rows).

@@ -270,6 +270,42 @@ TEST_F(OldMessageArchivesTest, GivingUpDuringARestoreStopsItsWorkerBeforeTheClic
     EXPECT_EQ(host.busy, (QList<bool>{true, false}));
 }
 
+// The same for the archive run: it returns only once its worker has
+// stopped, says nothing but the log lines of the stop (no balloon after the
+// question), and every old message is still in the table.
+TEST_F(OldMessageArchivesTest, GivingUpDuringAnArchiveRunStopsItsWorkerAndSaysNoSuccess)
+{
+    addOld(3);
+    execOk(db(), "LOCK TABLES gps_coords WRITE");
+    const auto waiting = [this] {
+        return column(db(), "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() "
+                            "AND STATE LIKE '%lock%' AND INFO LIKE '%gps_coords%'")
+            .value(0)
+            .toInt();
+    };
+    bool gaveUp = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (gaveUp || waiting() == 0)
+            return;
+        gaveUp = true;
+        NestedWaits::giveUp();
+        QTimer::singleShot(300, &watch, [this] { execOk(db(), "UNLOCK TABLES"); });
+    });
+    watch.start(20);
+    archives->refresh_archives();
+    const int stillWaiting = waiting();
+    watch.stop();
+    NestedWaits::resume();
+    execOk(db(), "UNLOCK TABLES");
+    ASSERT_TRUE(gaveUp) << "the run never waited on the held table";
+    EXPECT_EQ(stillWaiting, 0) << "the worker outlived the run";
+    EXPECT_EQ(host.busy, (QList<bool>{true, false}));
+    ASSERT_EQ(shown.size(), 1) << "only the question";
+    EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join('\n').toStdString();
+    EXPECT_EQ(rows(), 3);
+}
+
 TEST_F(OldMessageArchivesTest, TheViewerGetsStoredOrReadableLinesAndACutArchiveIsReported)
 {
     const QString sql = write("v.sql", kTwoLines);

@@ -152,6 +152,34 @@ TEST_F(TrackerRepeats, ADeviceWithAnotherPasswordIsNamedInTheLogOncePerPeriod)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_objects")), 0);
 }
 
+// A peer that sends packets of made-up device numbers keyed otherwise names
+// only so many devices a report period; the others are counted, not named,
+// and not kept in the list of devices told.
+TEST_F(TrackerRepeats, DevicesWithAnotherPasswordAreNamedOnlySoManyAPeriod)
+{
+    config.refusedDevicesToldPerReport = 3;
+    startServer();
+    const auto wrongKey = [](quint16 device) {
+        TrackerPacketFields fields;
+        fields.device = device;
+        fields.packetNo = 1;
+        fields.password = 123456;
+        return build_tracker_packet(fields, {position_record(Now() - 0.5, 1)});
+    };
+    auto dump = [&] { return log.join(QLatin1Char('\n')).toStdString(); };
+    for (quint16 device = 100; device < 110; ++device) {
+        TrackerPeer peer;
+        ASSERT_TRUE(peer.connectTo(server.port()));
+        ASSERT_TRUE(peer.send(wrongKey(device) + wrongKey(device)));
+        QByteArray unexpected;
+        ASSERT_EQ(peer.waitClosed(testCapMs(kHangCapMs), &unexpected), TrackerPeer::ReadResult::Closed);
+        EXPECT_TRUE(unexpected.isEmpty());
+    }
+    ASSERT_TRUE(waitUntil([&] { return linesWith(QStringLiteral("пакета не сходится с паролем")) >= 3; })) << dump();
+    EXPECT_EQ(linesWith(QStringLiteral("пакета не сходится с паролем")), 3) << dump();
+    EXPECT_EQ(server.storedRows(), 0);
+}
+
 TEST_F(TrackerRepeats, RefusedStoresAreReportedOnceCountedAndTheirEndSaid)
 {
     config.repeatReportMs = 400;

@@ -184,6 +184,54 @@ TEST_F(TrackerServerButtonTest, StoredRowsBecomeTheObjectsLastPosition)
     button->objects = nullptr;
 }
 
+// A fleet sending fast: every packet is its own stored batch, and the
+// objects' last state still reaches the main thread at most once per
+// newestRowsEveryMs (before, once per batch), and the board ends with each
+// object's newest message.
+TEST_F(TrackerServerButtonTest, ManyPacketsReachTheObjectsInFewMainThreadCallsAndTheNewestStays)
+{
+    test::FakeObjects objects;
+    objects.add(77);
+    objects.add(78);
+    button->objects = &objects;
+    int calls = 0;
+    QObject::connect(&button->server(), &TrackerServer::newestRowsStored, &receiver, [&] { ++calls; });
+    ui(form).btServer->click();
+    ASSERT_TRUE(button->server().isActive());
+    const int everyMs = TrackerServerConfig{}.newestRowsEveryMs;
+    TrackerPeer peers[2];
+    const quint16 devices[2] = {77, 78};
+    for (TrackerPeer& peer : peers)
+        ASSERT_TRUE(peer.connectTo(button->server().port()));
+    const double base = std::floor(pastUtc(5) * 86400) / 86400;  // a whole second
+    const auto at = [&](quint16 device, quint16 no) {
+        TrackerPacketFields fields;
+        fields.device = device;
+        fields.packetNo = no;
+        return build_tracker_packet(fields, {position_record(base + no / 86400.0, no)});
+    };
+    constexpr quint16 kPackets = 150;
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray reply;
+    for (quint16 no = 1; no <= kPackets; ++no)
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(peers[i].send(at(devices[i], no)));
+            ASSERT_EQ(peers[i].read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
+            ASSERT_EQ(reply, expected_tracker_reply(devices[i], no));
+        }
+    const double newest = base + kPackets / 86400.0;
+    for (int i = 0; i < 2; ++i) {
+        const LivePosition& pos = objects.list[i].live.pos;
+        ASSERT_TRUE(waitUntil([&] { return std::abs(pos.moment() - newest) < 0.5 / 86400; }))
+            << i << " holds " << pos.moment() << ", not " << newest;
+    }
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_LE(calls, elapsed / (everyMs * 9 / 10) + 2) << "in " << elapsed << " ms";
+    EXPECT_GE(calls, 1);
+    button->objects = nullptr;
+}
+
 // The grid has the object and the session columns only (no empty numbered
 // columns), and an idle session's text fits its column on one line.
 TEST_F(TrackerServerButtonTest, TheSessionGridShowsTwoColumnsWideEnoughForTheirTexts)
