@@ -12,12 +12,11 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "bench/support/bench_database.h"
-#include "analysis/mileage.h"
+#include "bench/support/default_distance.h"
 #include "data/old_data_archive.h"
 #include "shell/daycount.h"
 
@@ -25,33 +24,9 @@ namespace {
 
 using namespace corvane;
 
-// The odometer calculation with the filter's default settings.
-class DefaultDistance : public ScratchDistance {
-public:
-    bool scratchKm(QSqlDatabase& db, const QString& table, qint32 idObj, bool perObject, double* km,
-                   QString* error) override
-    {
-        MileageQuery m;
-        m.filter.nowStored = Now();
-        return scratchDistance(db, m, table, idObj, perObject, km, error);
-    }
-};
-
 int fail(const QString& what)
 {
     return bench_fail("bench_archive_pass", what);
-}
-
-bool run(const QString& program, const QStringList& args, const QString& out, QString* error)
-{
-    QProcess p;
-    p.setStandardOutputFile(out.isEmpty() ? QProcess::nullDevice() : out);
-    p.start(program, args);
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        *error = program + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAllStandardError());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -83,13 +58,14 @@ int main(int argc, char** argv)
     const QString dump = bench.path(QStringLiteral("dump.sql"));
     QElapsedTimer t;
     t.start();
-    if (!run(QStringLiteral("mariadb-dump"),
-             connect + QStringList{QStringLiteral("--skip-extended-insert"), bench.params().database,
-                                   QStringLiteral("gps_coords")},
-             dump, &error))
+    if (!bench_tool(QStringLiteral("mariadb-dump"),
+                    connect + QStringList{QStringLiteral("--skip-extended-insert"), bench.params().database,
+                                          QStringLiteral("gps_coords")},
+                    QString(), dump, &error))
         return fail(error);
-    if (!run(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-j"), bench.path(QStringLiteral("dump.zip")), dump},
-             QString(), &error))
+    if (!bench_tool(QStringLiteral("zip"),
+                    {QStringLiteral("-q"), QStringLiteral("-j"), bench.path(QStringLiteral("dump.zip")), dump},
+                    QString(), QString(), &error))
         return fail(error);
     const double baseMs = double(t.elapsed());
 

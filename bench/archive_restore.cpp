@@ -16,12 +16,11 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "analysis/mileage.h"
 #include "bench/support/bench_database.h"
+#include "bench/support/default_distance.h"
 #include "bench/support/goal_line.h"
 #include "data/archive_restore.h"
 #include "data/old_data_archive.h"
@@ -31,35 +30,9 @@ namespace {
 
 using namespace corvane;
 
-// The odometer calculation with the filter's default settings.
-class DefaultDistance : public ScratchDistance {
-public:
-    bool scratchKm(QSqlDatabase& db, const QString& table, qint32 idObj, bool perObject, double* km,
-                   QString* error) override
-    {
-        MileageQuery m;
-        m.filter.nowStored = Now();
-        return scratchDistance(db, m, table, idObj, perObject, km, error);
-    }
-};
-
 int fail(const QString& what)
 {
     return bench_fail("bench_archive_restore", what);
-}
-
-bool run(const QString& program, const QStringList& args, const QString& in, const QString& out, QString* error)
-{
-    QProcess p;
-    if (!in.isEmpty())
-        p.setStandardInputFile(in);
-    p.setStandardOutputFile(out.isEmpty() ? QProcess::nullDevice() : out);
-    p.start(program, args);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = program + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAllStandardError());
-        return false;
-    }
-    return true;
 }
 
 // `rows` messages from `first` on, one every 10 seconds: object 1's from
@@ -121,16 +94,17 @@ int main(int argc, char** argv)
     // The baseline: the archive's SQL file through the client into an empty
     // copy of the table (the same keys).
     const QString sql = bench.path(QStringLiteral("archive.sql"));
-    if (!run(QStringLiteral("unzip"), {QStringLiteral("-p"), zip}, QString(), sql, &error))
+    if (!bench_tool(QStringLiteral("unzip"), {QStringLiteral("-p"), zip}, QString(), sql, &error))
         return fail(error);
     if (!q.exec(QStringLiteral("CREATE DATABASE copy")) || !q.exec(QStringLiteral("CREATE TABLE copy.gps_coords LIKE gps_coords")))
         return fail(q.lastError().text());
     QElapsedTimer t;
     t.start();
-    if (!run(QStringLiteral("mariadb"),
-             {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + bench.socketPath(),
-              QStringLiteral("--user=root"), QStringLiteral("--default-character-set=cp1251"), QStringLiteral("copy")},
-             sql, QString(), &error))
+    if (!bench_tool(QStringLiteral("mariadb"),
+                    {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + bench.socketPath(),
+                     QStringLiteral("--user=root"), QStringLiteral("--default-character-set=cp1251"),
+                     QStringLiteral("copy")},
+                    sql, QString(), &error))
         return fail(error);
     const double baseMs = double(t.elapsed());
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM copy.gps_coords")) || !q.next() || q.value(0).toLongLong() != rows)

@@ -21,7 +21,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -49,20 +48,6 @@ double cpuMs()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-bool client(const QString& program, const QStringList& args, const QString& in, const QString& out, QString* error)
-{
-    QProcess p;
-    if (!in.isEmpty())
-        p.setStandardInputFile(in);
-    p.setStandardOutputFile(out.isEmpty() ? QProcess::nullDevice() : out);
-    p.start(program, args);
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        *error = program + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAllStandardError());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -105,9 +90,9 @@ int main(int argc, char** argv)
     qint64 copiedRows = 0;
     for (int i = 0; i < samples; ++i) {
         t.restart();
-        if (!client(QStringLiteral("mariadb-dump"),
-                    connect + QStringList{QStringLiteral("--skip-extended-insert"), bench.params().database},
-                    QString(), dump, &error))
+        if (!bench_tool(QStringLiteral("mariadb-dump"),
+                        connect + QStringList{QStringLiteral("--skip-extended-insert"), bench.params().database},
+                        QString(), dump, &error))
             return fail(error);
         dumpMs.push_back(double(t.elapsed()));
         t.restart();
@@ -160,8 +145,8 @@ int main(int argc, char** argv)
     std::vector<double> loadMs, restoreMs, restoreRatios;
     for (int i = 0; i < samples; ++i) {
         t.restart();
-        if (!client(QStringLiteral("mariadb"), connect + QStringList{bench.params().database}, dump, QString(),
-                    &error))
+        if (!bench_tool(QStringLiteral("mariadb"), connect + QStringList{bench.params().database}, dump, QString(),
+                        &error))
             return fail(error);
         loadMs.push_back(double(t.elapsed()));
         t.restart();

@@ -1,5 +1,6 @@
 #include "bench/support/bench_database.h"
 
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -63,6 +64,21 @@ int bench_fail(const char* program, const QString& what)
 {
     std::fprintf(stderr, "%s: %s\n", program, qPrintable(what));
     return 1;
+}
+
+bool bench_tool(const QString& program, const QStringList& args, const QString& in, const QString& out,
+                QString* error)
+{
+    QProcess p;
+    if (!in.isEmpty())
+        p.setStandardInputFile(in);
+    p.setStandardOutputFile(out.isEmpty() ? QProcess::nullDevice() : out);
+    p.start(program, args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = program + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAllStandardError());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace corvane

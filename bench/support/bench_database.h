@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
@@ -42,5 +43,11 @@ private:
 
 // Prints "<program>: <what>" on stderr and returns 1 (for main's return).
 int bench_fail(const char* program, const QString& what);
+
+// Runs a command-line tool (a baseline: the server's client, zip) to its
+// end with stdin from the file `in` and stdout into the file `out` (either
+// empty: none). False with *error (the tool's stderr) unless it exited 0.
+bool bench_tool(const QString& program, const QStringList& args, const QString& in, const QString& out,
+                QString* error);
 
 }  // namespace corvane

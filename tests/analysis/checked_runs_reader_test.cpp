@@ -7,7 +7,6 @@
 #include "tests/support/schema_fixture.h"
 #include "tests/support/table_lock.h"
 
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -112,10 +111,8 @@ TEST_F(CheckedRunsReaderTest, TheEndDoesNotWaitForAHeldTable)
     QObject::connect(ending.get(), &CheckedRunsReader::finished, [&] { finished = true; });
     ASSERT_TRUE(ending->read({a}, RunReadSettings{}, params()));
     runEventsFor(300);
-    QElapsedTimer t;
-    t.start();
     ending.reset();
-    EXPECT_LT(t.elapsed(), 30000);  // long before the lock's 60 s are up
+    EXPECT_TRUE(lock.held()) << "the end waited for the held table";
     runEventsFor(100);
     EXPECT_FALSE(finished);
 }

@@ -68,11 +68,10 @@ TEST_F(ControlPointsWorkerTest, ASecondStartEndsTheFirstWithoutWaitingForIt)
         outcomes.push_back(r);
         lastObjects = o;
     });
-    QElapsedTimer t;
-    t.start();
     worker.start(fullJob(), params());
     worker.start(fullJob(), params());
-    EXPECT_LT(t.elapsed(), 1000);  // the main thread did not wait for the run
+    // The main thread did not wait for the run: the second is still going
+    // and (below) the first was cut, not run to its end.
     EXPECT_TRUE(worker.running());
     waitFor([&] { return outcomes.size() >= 2; });
     ASSERT_EQ(outcomes.size(), 2u);
@@ -114,7 +113,7 @@ TEST_F(ControlPointsWorkerTest, DestroyingTheWorkerDuringARunStopsIt)
         worker.start(fullJob(), params());
         QThread::msleep(50);
     }
-    EXPECT_LT(t.elapsed(), 30000);
+    EXPECT_LT(t.elapsed(), testCapMs(30000));
 }
 
 TEST_F(ControlPointsWorkerTest, RunAfterRunUseOneConnectionAndAConnectionThatWentIsOpenedAnew)

@@ -7,7 +7,6 @@
 #include "tests/support/run_events.h"
 #include "tests/support/table_lock.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -170,10 +169,8 @@ TEST_F(SettlementPointsWorkerTest, TheEndDoesNotWaitForAHeldTable)
     QObject::connect(ending.get(), &SettlementPointsWorker::finished, [&] { finished = true; });
     ASSERT_TRUE(ending->start(SettlementPointsJob{}, params()));
     runEventsFor(300);
-    QElapsedTimer t;
-    t.start();
     ending.reset();
-    EXPECT_LT(t.elapsed(), 30000);  // long before the lock's 60 s are up
+    EXPECT_TRUE(lock.held()) << "the end waited for the held table";
     runEventsFor(100);
     EXPECT_FALSE(finished);  // nobody is left to be told
     EXPECT_EQ(namedCount(), 0);

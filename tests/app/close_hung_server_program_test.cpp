@@ -176,12 +176,6 @@ TEST_F(CloseOwnHungServer, TheCloseEndsInTimeKillsTheServerAndSaysWhatWasNotSave
 class CloseNetworkedHungServer : public test::NetworkedProgramSuite {
 protected:
     CloseNetworkedHungServer() : NetworkedProgramSuite("hangclose") {}
-    void TearDown() override
-    {
-        if (server)
-            server->thaw();
-        NetworkedProgramSuite::TearDown();
-    }
 };
 
 TEST_F(CloseNetworkedHungServer, TheCloseEndsInTimeAndSaysWhatWasNotSaved)

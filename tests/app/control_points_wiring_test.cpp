@@ -285,10 +285,8 @@ TEST_F(ControlPointsWiringTest, TheEndDoesNotWaitForTheSettlementsComputation)
     Asker asker([&] { answered = true; });
     wiring->calc_control_points(&caller, &asker);
     runEventsFor(300);
-    QElapsedTimer t;
-    t.start();
     wiring.reset();
-    EXPECT_LT(t.elapsed(), 30000);  // long before the lock's 60 s are up
+    EXPECT_TRUE(lock.held()) << "the end waited for the held table";
     runEventsFor(100);
     EXPECT_FALSE(answered);
     EXPECT_EQ(contrOf(at), QStringLiteral("NOP"));

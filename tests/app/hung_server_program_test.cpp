@@ -50,12 +50,6 @@ static_assert(kLongestPauseMs < kDefaultHangSeconds * 1000);
 class HungServerProgram : public test::NetworkedProgramSuite {
 protected:
     HungServerProgram() : NetworkedProgramSuite("hung") {}
-    void TearDown() override
-    {
-        if (server)
-            server->thaw();
-        NetworkedProgramSuite::TearDown();
-    }
 
     // Runs the event loop for `ms` (or until `done`), and measures the
     // longest time between two ticks of a 10 ms timer meanwhile.

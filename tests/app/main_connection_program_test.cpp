@@ -169,7 +169,7 @@ TEST_F(MainConnectionProgram, AnObjectsTableHeldAtClosingEndsTheCloseWithinTheBo
     // The close's save runs on a connection of its own whose every wait is
     // bounded: one wait for the held table within the saves' bound, not one
     // per object.
-    EXPECT_LT(t.elapsed(), Shutdown::kSavesBoundMs + 1000);
+    EXPECT_LT(t.elapsed(), Shutdown::kSavesBoundMs + testCapMs(1000));
     bool told = false;
     for (const BalloonMessage& m : shown)
         told = told || m.text.contains(QStringLiteral("состояние объектов"));

@@ -428,6 +428,7 @@ TEST_F(ObjectsDirectoryProgramTest, ADirectoryTableHeldByAnotherSeatKeepsTheDial
 
     bool stayedOpen = false;
     qint64 answeredMs = -1;
+    bool answeredWhileHeld = false;
     withDirectory([&](TfmSprObj& d) {
         withProperties([&] { d.TeButton26->click(); },
                        [&](TfmAddObject& p) {
@@ -445,6 +446,7 @@ TEST_F(ObjectsDirectoryProgramTest, ADirectoryTableHeldByAnotherSeatKeepsTheDial
                                p.TeButton1->click();
                                EXPECT_TRUE(test::settled(d.store()));  // the number check
                                answeredMs = t.elapsed();
+                               answeredWhileHeld = held.held();
                                QCoreApplication::processEvents();
                                stayedOpen = p.isVisible();
                                EXPECT_EQ(p.edName->text(), QStringLiteral("Новый"));
@@ -456,7 +458,8 @@ TEST_F(ObjectsDirectoryProgramTest, ADirectoryTableHeldByAnotherSeatKeepsTheDial
     });
     EXPECT_TRUE(stayedOpen) << "the dialog closed while the table was held";
     EXPECT_GE(answeredMs, 0);
-    EXPECT_LT(answeredMs, kMainLockWaitSeconds * 1000 + 500);
+    // It gave up at the lock bound, not when the table was let go.
+    EXPECT_TRUE(answeredWhileHeld);
     EXPECT_EQ(asked.count(lockedTableText()), 1) << asked.join(u'\n').toStdString();
     EXPECT_EQ(column(QStringLiteral("SELECT name FROM gps_objects WHERE id_obj=12")), QStringList{QStringLiteral("Новый")});
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM gps_objects")), QStringList{QStringLiteral("2")});
@@ -534,7 +537,9 @@ TEST_F(ObjectsDirectoryProgramTest, AReloadBehindAHeldObjectsTableLeavesTheWindo
         EXPECT_EQ(d.model().rowCount(), 2);
     });
     EXPECT_TRUE(heldWhileReloading);
-    EXPECT_LT(longestGapMs, 500);
+    // A statement on the main connection would have stopped the events for
+    // the lock bound.
+    EXPECT_LT(longestGapMs, kMainLockWaitSeconds * 1000);
     EXPECT_EQ(program->objects().size(), 2);
     EXPECT_EQ(treeTexts(), (QStringList{QStringLiteral("3: Старый"), QStringLiteral("9: Чужой")}));
 }

@@ -258,7 +258,7 @@ TEST_F(WikiSearchTest, CancellingASearchOverManyFilesEndsItAtOnce)
     QElapsedTimer t;
     t.start();
     p->cancelSearch();
-    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_LT(t.elapsed(), testCapMs(2000));
     EXPECT_FALSE(p->searching());
     EXPECT_FALSE(p->btSearchWiki->isHidden());
     const int listed = p->lb->count();

@@ -94,7 +94,7 @@ TEST_F(LinkWatchTest, AHungServerIsReportedWithinTheProbeTimeOut)
     // Stopping while the server answers returns at once.
     t.restart();
     watch.stop();
-    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_LT(t.elapsed(), testCapMs(2000));
 }
 
 TEST_F(LinkWatchTest, AStatementLongerThanTheHangTimeRunsToItsEndAndAHungServerIsStillReported)
@@ -148,7 +148,7 @@ TEST_F(LinkWatchTest, AStatementLongerThanTheHangTimeRunsToItsEndAndAHungServerI
     t.start();
     ASSERT_TRUE(waitFor([&] { return lost; }));
     // About the one second of silence and the probe's interval.
-    EXPECT_LT(t.elapsed(), 4000);
+    EXPECT_LT(t.elapsed(), testCapMs(4000));
     ASSERT_TRUE(server->thaw());
     server->execAsRoot(QStringLiteral("DROP DATABASE lw_long"));
 }

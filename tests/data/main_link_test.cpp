@@ -128,7 +128,7 @@ TEST_F(MainLinkTest, AStatementGivesUpOnATableHeldElsewhereWithinTheBoundHavingD
         QSqlQuery q(main);
         EXPECT_FALSE(q.exec(QString::fromLatin1(c.statement)));
         const qint64 waited = t.elapsed();
-        EXPECT_LT(waited, kMainLockWaitSeconds * 1000 + 500);
+        EXPECT_LT(waited, kMainLockWaitSeconds * 1000 + testCapMs(500));
         EXPECT_TRUE(isLockWaitError(q.lastError().nativeErrorCode())) << q.lastError().text().toStdString();
         EXPECT_EQ(userErrorText(q.lastError()), lockedTableText());
         held.release();

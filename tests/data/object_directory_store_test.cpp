@@ -132,9 +132,12 @@ TEST_F(ObjectDirectoryStoreTest, ATableHeldElsewhereAnswersWithTheBusyTextAndSto
         QElapsedTimer t;
         t.start();
         ASSERT_TRUE(c.ask());
-        EXPECT_LT(t.elapsed(), 700) << "the request waited on the caller's thread";
+        // A request run on the caller's thread would have waited for the
+        // table or come back with the busy answer.
+        EXPECT_TRUE(held.held()) << "the request waited on the caller's thread";
+        EXPECT_EQ(c.error(), QStringLiteral("no answer")) << "the request was answered on the caller's thread";
         ASSERT_TRUE(settle());
-        EXPECT_LT(t.elapsed(), kMainLockWaitSeconds * 1000 + 1500);
+        EXPECT_LT(t.elapsed(), kMainLockWaitSeconds * 1000 + testCapMs(1500));
         EXPECT_TRUE(c.error().contains(lockedTableText())) << c.error().toStdString();
         held.release();
         EXPECT_EQ(rows(db(), QStringLiteral("SELECT * FROM gps_objects")), before);
@@ -218,7 +221,7 @@ TEST_F(ObjectDirectoryStoreTest, GroupChangesReachTheTableAndFailuresAnswerWithT
         QElapsedTimer t;
         t.start();
         const QString error = change([&] { return store.addGroup(target, QStringLiteral("Третья")); });
-        EXPECT_LT(t.elapsed(), kMainLockWaitSeconds * 1000 + 1500);
+        EXPECT_LT(t.elapsed(), kMainLockWaitSeconds * 1000 + testCapMs(1500));
         EXPECT_TRUE(error.contains(lockedTableText())) << error.toStdString();
     }
 

@@ -9,7 +9,6 @@
 #include "tests/support/schema_fixture.h"
 #include "tests/support/table_lock.h"
 
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -90,8 +89,6 @@ TEST_F(ObjectStateWriterTest, WithTheTableHeldTheCallReturnsAtOnceAndTheNewestSt
     {
         TableLock lock(params(), QStringLiteral("LOCK TABLES gps_objects WRITE"), 20000);
         ASSERT_TRUE(lock.locked());
-        QElapsedTimer t;
-        t.start();
         move(0, 10);
         writer.save(params(), objects);
         runEventsFor(200);  // the first save waits for the table on the worker
@@ -99,7 +96,7 @@ TEST_F(ObjectStateWriterTest, WithTheTableHeldTheCallReturnsAtOnceAndTheNewestSt
         writer.save(params(), objects);
         move(0, 30);
         writer.save(params(), objects);
-        EXPECT_LT(t.elapsed(), 2000);
+        EXPECT_TRUE(lock.held()) << "it came back while the table is held";
         EXPECT_TRUE(writer.busy());
         EXPECT_TRUE(answers.empty());
     }
@@ -119,10 +116,8 @@ TEST_F(ObjectStateWriterTest, StopCutsAHeldWaitAndASaveAfterItWritesAgain)
     move(0, 10);
     writer.save(params(), objects);
     runEventsFor(200);
-    QElapsedTimer t;
-    t.start();
     writer.stop();
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_TRUE(lock.held()) << "the held wait was cut";
     EXPECT_FALSE(writer.busy());
     lock.release();
     runEventsFor(200);

@@ -15,6 +15,7 @@
 #include "intake/download_worker.h"
 #include "shell/daycount.h"
 #include "shell/settings.h"
+#include "tests/support/dispatcher_job.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/networked_server.h"
 #include "tests/support/remote_databases.h"
@@ -113,13 +114,7 @@ protected:
         ASSERT_TRUE(remote->ok()) << remote->error().toStdString();
         // The service's database: account 12 ("disp"/"secret"), its object
         // 7 and kPackets position packets.
-        ASSERT_TRUE(test::createServiceTables(*remote)) << remote->error().toStdString();
-        ASSERT_TRUE(test::addServiceUser(*remote, 12, QStringLiteral("disp"), QStringLiteral("secret")));
-        test::ServiceObjectRow o;
-        o.owner = 12;
-        o.oid = 7;
-        o.name = QStringLiteral("Грузовик");
-        ASSERT_TRUE(test::addServiceObject(*remote, o));
+        ASSERT_TRUE(test::makeDispatcherService(*remote)) << remote->error().toStdString();
         test::TrackerPacketFields f;
         f.device = 7;
         const QByteArray packet = test::build_tracker_packet(f, {test::position_record(std::floor(Now()) - 1, 1)});
@@ -147,19 +142,7 @@ protected:
         s.remoteDbUser = remoteServer->user();
         s.remoteDbPassword = remoteServer->password();
         s.remoteDbName = remote->name();
-        DownloadJob j;
-        j.mode = DataSource::RemoteMySql;
-        j.local = params();
-        j.remote = ConnectionParams::remote(s);
-        j.serviceLogin = QStringLiteral("disp");
-        j.servicePassword = QStringLiteral("secret");
-        j.pageSize = kServicePage;
-        j.localNow = Now();
-        j.choice.sync = false;
-        for (int n = 867; n <= 918; ++n)
-            j.texts.insert(n, QStringLiteral("t%1 ").arg(n));
-        j.autoTracking = true;
-        return j;
+        return test::dispatcherJob(DataSource::RemoteMySql, params(), ConnectionParams::remote(s), kServicePage);
     }
 
     // Starts `j` on `worker`; the remote server hangs as soon as the first

@@ -18,6 +18,7 @@
 #include "shell/cp1251.h"
 #include "shell/daycount.h"
 #include "shell/local_time.h"
+#include "tests/support/dispatcher_job.h"
 #include "tests/support/remote_databases.h"
 #include "tests/support/schema_fixture.h"
 #include "tests/support/tracker_peer.h"
@@ -89,13 +90,7 @@ protected:
     // The service's database with account 12 ("disp"/"secret") and object 7.
     void makeService()
     {
-        ASSERT_TRUE(test::createServiceTables(*remote)) << remote->error().toStdString();
-        ASSERT_TRUE(test::addServiceUser(*remote, 12, QStringLiteral("disp"), QStringLiteral("secret")));
-        test::ServiceObjectRow o;
-        o.owner = 12;
-        o.oid = 7;
-        o.name = QStringLiteral("Грузовик");
-        ASSERT_TRUE(test::addServiceObject(*remote, o));
+        ASSERT_TRUE(test::makeDispatcherService(*remote)) << remote->error().toStdString();
     }
     // The other workstation's database: the program's schema.
     void makeWorkstation()
@@ -115,20 +110,10 @@ protected:
 
     DownloadJob job(DataSource mode)
     {
-        DownloadJob j;
-        j.mode = mode;
-        j.local = params();
-        j.remote = remoteParams();
-        j.serviceLogin = QStringLiteral("disp");
-        j.servicePassword = QStringLiteral("secret");
-        j.pageSize = mode == DataSource::OtherWorkstation ? kWorkstationPage : kServicePage;
+        DownloadJob j = test::dispatcherJob(mode, params(), remoteParams(),
+                                            mode == DataSource::OtherWorkstation ? kWorkstationPage : kServicePage);
         j.tzOffset = 0;
         j.seasonalTime = false;
-        j.localNow = Now();
-        j.choice.sync = false;
-        for (int n = 867; n <= 918; ++n)
-            j.texts.insert(n, QStringLiteral("t%1 ").arg(n));
-        j.autoTracking = true;
         return j;
     }
 

@@ -1,4 +1,5 @@
 #include "tests/support/fake_http_server.h"
+#include "tests/support/test_caps.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,7 +40,7 @@ Fetched fetch(QNetworkAccessManager& nam, QNetworkRequest request, const QByteAr
     });
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(testCapMs(kHangCapMs), &loop, &QEventLoop::quit);  // only a hang reaches this
     if (!reply->isFinished())
         loop.exec();
     EXPECT_TRUE(reply->isFinished());
@@ -145,7 +146,7 @@ TEST_F(FakeHttpServerTest, ABodyCanBreakOff)
     });
     QObject::connect(&client, &QTcpSocket::readyRead, [&] { wire += client.readAll(); });
     QObject::connect(&client, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(testCapMs(kHangCapMs), &loop, &QEventLoop::quit);  // only a hang reaches this
     client.connectToHost(QHostAddress::LocalHost, server.url("/").port());
     loop.exec();
     wire += client.readAll();
@@ -221,7 +222,7 @@ TEST_F(FakeHttpServerTest, ARequestNeverAnsweredKeepsItsConnectionAndAClosedOneI
     std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest(server.url("/slow"))));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(testCapMs(kHangCapMs), &loop, &QEventLoop::quit);  // only a hang reaches this
     loop.exec();
     reply->abort();
     QObject::connect(&server, &FakeHttpServer::bodyEnded, &loop, &QEventLoop::quit);

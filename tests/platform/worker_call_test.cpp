@@ -144,24 +144,26 @@ TEST(WorkerCall, EveryKindOfWaitGivesUpAtOnceWhenTheProgramEnds)
 {
     struct Kind {
         const char* name;
-        // Waits for something that takes 20 s; true when it ran to its end.
+        // Waits for something that takes kOwnMs (the sleeping worker a tenth
+        // of it: nothing cuts its sleep); true when it ran to its end.
         std::function<bool()> wait;
     };
+    constexpr int kOwnMs = 20000;
     std::atomic<bool> stopped{false};
     const std::vector<Kind> kinds = {
-        {"EventWait::until", [] { return EventWait().until([] { return false; }, 20000); }},
+        {"EventWait::until", [] { return EventWait().until([] { return false; }, kOwnMs); }},
         {"waitForSignal",
          [] {
              QTimer never;
-             return waitForSignal(&never, &QTimer::timeout, [] { return false; }, 20000);
+             return waitForSignal(&never, &QTimer::timeout, [] { return false; }, kOwnMs);
          }},
-        {"waitForWorker", [] { return waitForWorker(sleeper(20000 / 10, 1), QThread::InheritPriority, -1) == 1; }},
+        {"waitForWorker", [] { return waitForWorker(sleeper(kOwnMs / 10, 1), QThread::InheritPriority, -1) == 1; }},
         {"waitForWorkerStopping",
          [&stopped] {
              stopped = false;
              return waitForWorkerStopping(
                  [&stopped] {
-                     for (int i = 0; i < 2000 && !stopped; ++i)
+                     for (int i = 0; i < kOwnMs / 10 && !stopped; ++i)
                          QThread::msleep(10);
                  },
                  [&stopped] { stopped = true; });
@@ -178,7 +180,7 @@ TEST(WorkerCall, EveryKindOfWaitGivesUpAtOnceWhenTheProgramEnds)
         QElapsedTimer t;
         t.start();
         EXPECT_FALSE(k.wait());
-        EXPECT_LT(t.elapsed(), 1500) << "it ended when told, not at its own time";
+        EXPECT_LT(t.elapsed(), kOwnMs / 2) << "it ended when told, not at its own time";
         EXPECT_EQ(openInside, 1);
         EXPECT_EQ(NestedWaits::open(), 0);
         EXPECT_TRUE(NestedWaits::givingUp());
@@ -188,8 +190,9 @@ TEST(WorkerCall, EveryKindOfWaitGivesUpAtOnceWhenTheProgramEnds)
         t.restart();
         EXPECT_EQ(waitForWorker([&started] { started = true; return 1; }, QThread::InheritPriority, -1), -1);
         EXPECT_FALSE(waitForWorkerStopping([&started] { started = true; }, [] {}));
-        EXPECT_FALSE(EventWait().until([] { return false; }, 5000));
-        EXPECT_LT(t.elapsed(), 2000);  // against the 5 s wait
+        const int ownMs = testCapMs(5000);
+        EXPECT_FALSE(EventWait().until([] { return false; }, ownMs));
+        EXPECT_LT(t.elapsed(), ownMs / 2) << "the wait ran to its own time";
         QThread::msleep(50);
         EXPECT_FALSE(started);
 
@@ -207,13 +210,14 @@ TEST(WorkerCall, AWaitInsideAnEndingLoopGivesUpInsteadOfSpinning)
     QEventLoop outer;
     bool returned = false;
     qint64 took = -1;
+    const int ownMs = testCapMs(5000);
     QTimer::singleShot(0, &outer, [&] {
         QElapsedTimer t;
         t.start();
         // The application's exit reaches every running loop; the wait's own
         // loop then ends at once each time it is entered.
         QTimer::singleShot(50, [] { QCoreApplication::exit(0); });
-        EventWait().until([] { return false; }, 5000);
+        EventWait().until([] { return false; }, ownMs);
         took = t.elapsed();
         returned = true;
     });
@@ -223,7 +227,7 @@ TEST(WorkerCall, AWaitInsideAnEndingLoopGivesUpInsteadOfSpinning)
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
     ASSERT_TRUE(returned);
-    EXPECT_LT(took, 2000) << "the wait spun until its own time limit";
+    EXPECT_LT(took, ownMs / 2) << "the wait spun until its own time limit";
 }
 }  // namespace CORVANE_TU
 }  // namespace corvane

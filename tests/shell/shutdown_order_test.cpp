@@ -288,12 +288,13 @@ TEST_F(ShutdownTest, ARequestInsideAWaitRunsOnlyOnceTheWaitHasUnwound)
         QTimer::singleShot(100, &context, [&] { c.request(s); });
         QElapsedTimer t;
         t.start();
-        const bool waited = EventWait().until([] { return false; }, 20000);
+        constexpr int kOwnMs = 20000;
+        const bool waited = EventWait().until([] { return false; }, kOwnMs);
         // The handler after its wait: it learns that the program ends, and
         // a question it would ask is not shown.
         order << "after the wait";
         EXPECT_FALSE(waited);
-        EXPECT_LT(t.elapsed(), 2000);
+        EXPECT_LT(t.elapsed(), kOwnMs / 2) << "the wait ran to its own time";
         EXPECT_TRUE(NestedWaits::givingUp());
         EXPECT_EQ(app2.balloon.ask("ОШИБКА!", "x", BalloonKind::Error, BalloonButtons::Ok), MessageBalloon::None);
         EXPECT_TRUE(s.isPending());

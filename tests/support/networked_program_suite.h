@@ -42,8 +42,13 @@ protected:
     }
     void TearDown() override
     {
-        if (server)
+        // A test that froze the server (one that hangs) and failed before
+        // it let go leaves it frozen: the drop and the suite's next tests
+        // need it answering.
+        if (server) {
+            server->thaw();
             server->execAsRoot(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
+        }
         setAppDir(before);
     }
 

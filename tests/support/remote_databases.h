@@ -135,6 +135,18 @@ inline bool addServiceObject(ExtraDatabase& db, const ServiceObjectRow& r)
     return q.exec();
 }
 
+// The service's database the download tests share: account 12
+// ("disp"/"secret") and its object 7, "Грузовик".
+inline bool makeDispatcherService(ExtraDatabase& db)
+{
+    ServiceObjectRow o;
+    o.owner = 12;
+    o.oid = 7;
+    o.name = QStringLiteral("Грузовик");
+    return createServiceTables(db) && addServiceUser(db, 12, QStringLiteral("disp"), QStringLiteral("secret"))
+        && addServiceObject(db, o);
+}
+
 // A packet of the account's message table; id 0: the next one.
 inline bool addServicePacket(ExtraDatabase& db, qint32 uid, qint64 id, qint32 oid, qint64 unixTime,
                              const QByteArray& data)
