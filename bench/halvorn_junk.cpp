@@ -22,9 +22,9 @@
 #include "app/wired_program.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/goal_line.h"
-#include "intake/halvorn_link_log.h"
 #include "intake/windows/tfmsethalvorn.h"
 #include "platform/appdir.h"
+#include "shell/line_list.h"
 #include "shell/app.h"
 #include "shell/windows/tform1.h"
 #include "tests/support/halvorn_peer.h"
@@ -145,7 +145,7 @@ int main(int argc, char** argv)
             if (worst < 0)
                 halvorn.link().socket_disconnect();
             sender.join();
-            const HalvornLinkLog& log = *settingsWindow->linkLog();
+            const LineList& log = *settingsWindow->linkLog();
             std::printf("%d MiB %s junk, window %s: both events after %lld ms, longest main-thread pause %lld ms, "
                         "link log %d lines, %lld characters\n",
                         mebibytes, c.junk, c.shown ? "shown" : "hidden", static_cast<long long>(ms),
