@@ -9,8 +9,6 @@
 //
 //   bench_halvorn_junk [MiB=1]
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,15 +16,13 @@
 #include <thread>
 
 #include "app/halvorn_wiring.h"
-#include "app/startup.h"
-#include "app/wired_program.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/goal_line.h"
-#include "intake/halvorn_link_log.h"
+#include "bench/support/bench_program.h"
+#include "bench/support/main_thread_pause.h"
 #include "intake/windows/tfmsethalvorn.h"
 #include "platform/appdir.h"
-#include "shell/app.h"
-#include "shell/windows/tform1.h"
+#include "shell/line_list.h"
 #include "tests/support/halvorn_peer.h"
 
 using namespace corvane;
@@ -34,30 +30,6 @@ using namespace corvane;
 namespace {
 
 constexpr char kName[] = "bench_halvorn_junk";
-
-// Runs the event loop until `done` (at most capMs); the longest gap between
-// two ticks of a 10 ms timer meanwhile, -1 when `done` never came.
-template <class Done>
-qint64 worstPause(Done done, qint64 capMs, qint64* elapsedMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = 0;
-    qint64 worst = 0;
-    QTimer tick;
-    tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
-        const qint64 now = clock.elapsed();
-        worst = std::max(worst, now - lastTick);
-        lastTick = now;
-    });
-    tick.start();
-    while (!done() && clock.elapsed() < capMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    worst = std::max(worst, clock.elapsed() - lastTick);
-    *elapsedMs = clock.elapsed();
-    return done() ? worst : -1;
-}
 
 }  // namespace
 
@@ -80,49 +52,21 @@ int main(int argc, char** argv)
     qint64 worstOfAll = 0;
     int failures = 0;
     {
-        App app;
-        app.statusLog.setLogFilePath(database.path(QStringLiteral("log.txt")));
-        Settings& s = app.settings;
-        s.autoLoadTiles = false;
-        s.mapRasterCache = false;
-        s.seasonalTime = false;
-        s.dataSource = 3;
-        s.useEmbeddedServer = true;
-        s.dbName = QStringLiteral("bench");
-        s.useHalvorn = true;
-        s.halvornHost = QStringLiteral("127.0.0.1");
-        s.halvornPort = QString::number(peer.port());
-        app.session.tzOffset = 0;
-        app.session.curUserIndex = 0;
-        app.balloon.setTestHook([](const BalloonMessage& m) {
-            std::fprintf(stderr, "balloon: %s\n", qPrintable(m.text));
-            return int(MessageBalloon::Ok);
-        });
-        createAllWindows(app, {});
-        auto* form1 = app.window<TForm1>(u"Form1");
-        auto* settingsWindow = app.window<TfmSetHalvorn>(u"fmSetHalvorn");
-        if (!form1 || !settingsWindow)
-            return bench_fail(kName, QStringLiteral("no main or link settings window"));
-        ProgramOptions options;
-        options.externalServer = database.server();
-        struct OneCopy final : ProgramProcess {
-            int runningCopies() override { return 1; }
-            void endProcess() override { QCoreApplication::exit(0); }
-            bool startAgain(const StartCommand&) override { return false; }
-        } process;
-        options.process = &process;
-        WiredProgram wired(app, *form1, options);
-        wired.program().data().setPrivateSocketPath(database.socketPath());
-        if (!wired.program().data().openLocal(&error))
-            return bench_fail(kName, QStringLiteral("open: ") + error);
-        app.session.formsCreated = true;
-        app.session.busy = false;
+        BenchProgram program;
+        if (!program.start(database, &error, [&](Settings& s) {
+                s.useHalvorn = true;
+                s.halvornHost = QStringLiteral("127.0.0.1");
+                s.halvornPort = QString::number(peer.port());
+            }))
+            return bench_fail(kName, error);
+        auto* settingsWindow = program.app.window<TfmSetHalvorn>(u"fmSetHalvorn");
+        if (!settingsWindow)
+            return bench_fail(kName, QStringLiteral("no link settings window"));
 
-        HalvornWiring& halvorn = wired.halvorn();
+        HalvornWiring& halvorn = program.wired().halvorn();
         halvorn.link().processes = [] { return QStringList{QStringLiteral("halvorn.exe")}; };
         halvorn.link().btHalvornClick(true);
-        qint64 ms = 0;
-        if (worstPause([&] { return halvorn.link().step() == HalvornLink::Step::Done; }, 10000, &ms) < 0
+        if (!run_events_until([&] { return halvorn.link().step() == HalvornLink::Step::Done; }, 10000).done
             || !halvorn.link().active())
             return bench_fail(kName, QStringLiteral("the link did not come up"));
 
@@ -140,12 +84,14 @@ int main(int argc, char** argv)
             const int before = int(halvorn.mapData().events.size());
             bool sent = false;
             std::thread sender([&] { sent = peer.send(junk + a + b); });
-            const qint64 worst =
-                worstPause([&] { return halvorn.mapData().events.size() >= before + 2; }, 15 * 60 * 1000, &ms);
+            const MainThreadPauses p =
+                run_events_until([&] { return halvorn.mapData().events.size() >= before + 2; }, 15 * 60 * 1000);
+            const qint64 ms = p.elapsedMs;
+            const qint64 worst = p.done ? p.longestMs : -1;
             if (worst < 0)
                 halvorn.link().socket_disconnect();
             sender.join();
-            const HalvornLinkLog& log = *settingsWindow->linkLog();
+            const LineList& log = *settingsWindow->linkLog();
             std::printf("%d MiB %s junk, window %s: both events after %lld ms, longest main-thread pause %lld ms, "
                         "link log %d lines, %lld characters\n",
                         mebibytes, c.junk, c.shown ? "shown" : "hidden", static_cast<long long>(ms),

@@ -8,10 +8,8 @@
 //
 //   bench_new_devices [devices=200] [objects already loaded=50]
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +20,7 @@
 #include "data/objects_loader.h"
 #include "data/windows/objects_tree.h"
 #include "bench/support/bench_database.h"
+#include "bench/support/main_thread_pause.h"
 
 using namespace corvane;
 
@@ -30,29 +29,6 @@ namespace {
 int fail(const QString& why)
 {
     return bench_fail("bench_new_devices", why);
-}
-
-// Runs the event loop until done() or the time is up, and returns the
-// longest gap between two ticks of a 10 ms timer meanwhile.
-template <class Done>
-qint64 longestPause(Done done, qint64 maxMs, qint64* elapsed)
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 worst = 0;
-    QTimer tick;
-    tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
-        const qint64 now = clock.elapsed();
-        worst = std::max(worst, now - last);
-        last = now;
-    });
-    tick.start();
-    while (!done() && clock.elapsed() < maxMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    *elapsed = clock.elapsed();
-    return std::max(worst, clock.elapsed() - last);
 }
 
 }  // namespace
@@ -105,13 +81,15 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("new devices"));
     for (int i = 0; i < devices; ++i)
         queue.add(10000 + i);
-    qint64 burstMs = 0;
-    const qint64 worst = longestPause([&] { return queue.pending() == 0; }, 120000, &burstMs);
+    const MainThreadPauses burst = run_events_until([&] { return queue.pending() == 0; }, 120000);
+    const qint64 burstMs = burst.elapsedMs;
+    const qint64 worst = burst.longestMs;
     if (objects.size() != known + devices)
         return fail(QStringLiteral("%1 objects joined, %2 expected").arg(objects.size() - known).arg(devices));
 
-    qint64 idleMs = 0;
-    const qint64 idle = longestPause([] { return false; }, std::max<qint64>(burstMs, 200), &idleMs);
+    const MainThreadPauses idleRun = run_events_until([] { return false; }, std::max<qint64>(burstMs, 200));
+    const qint64 idleMs = idleRun.elapsedMs;
+    const qint64 idle = idleRun.longestMs;
 
     std::printf("new devices: %d joined %d loaded objects in %lld ms\n", devices, known,
                 static_cast<long long>(burstMs));

@@ -12,25 +12,24 @@
 //
 //   bench_tracker_window [peers=200] [records per device=500] [records per packet: both]
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <thread>
 
-#include "app/startup.h"
 #include "app/wired_program.h"
 #include "bench/support/bench_database.h"
+#include "bench/support/bench_program.h"
 #include "bench/support/goal_line.h"
+#include "bench/support/main_thread_pause.h"
 #include "bench/support/tracker_load.h"
 #include "data/objects.h"
 #include "intake/tracker_server.h"
 #include "platform/appdir.h"
-#include "shell/app.h"
 #include "shell/windows/tform1.h"
 
 using namespace corvane;
@@ -81,27 +80,13 @@ double run_shape(WiredProgram& wired, QToolButton& btServer, QSqlDatabase& db, c
         failures = drive_tracker_load(load, server.port(), &serverSeconds);
         done = true;
     });
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = 0;
-    qint64 worstGap = 0;
-    QTimer tick;
-    tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
-        const qint64 now = clock.elapsed();
-        worstGap = std::max(worstGap, now - lastTick);
-        lastTick = now;
-    });
-    tick.start();
-    while (!done.load())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const MainThreadPauses sending = run_events_until([&] { return done.load(); }, std::numeric_limits<qint64>::max());
     devices.join();
     // Until the new devices have all joined the objects (60 s at most).
-    while (objects.size() < objectsBefore + shape.peers && clock.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const qint64 joinedMs = clock.elapsed();
-    worstGap = std::max(worstGap, clock.elapsed() - lastTick);
-    tick.stop();
+    const MainThreadPauses joining = run_events_until(
+        [&] { return objects.size() >= objectsBefore + shape.peers; }, std::max<qint64>(0, 60000 - sending.elapsedMs));
+    const qint64 joinedMs = sending.elapsedMs + joining.elapsedMs;
+    const qint64 worstGap = std::max(sending.longestMs, joining.longestMs);
 
     const qint64 batches = server.storedBatches() - batchesBefore;
     btServer.click();
@@ -161,50 +146,18 @@ int main(int argc, char** argv)
 
     int failures = 0;
     {
-        App app;
-        app.statusLog.setLogFilePath(database.path(QStringLiteral("log.txt")));
-        Settings& s = app.settings;
-        s.autoLoadTiles = false;
-        s.mapRasterCache = false;
-        s.seasonalTime = false;
-        s.dataSource = 3;
-        s.useEmbeddedServer = true;
-        s.dbName = QStringLiteral("bench");
-        app.session.tzOffset = 0;
-        app.session.curUserIndex = 0;  // the administrator sees every object
-        app.balloon.setTestHook([](const BalloonMessage& m) {
-            std::fprintf(stderr, "balloon: %s\n", qPrintable(m.text));
-            return int(MessageBalloon::Ok);
-        });
-        createAllWindows(app, {});
-        auto* form1 = app.window<TForm1>(u"Form1");
-        if (!form1)
-            return bench_fail(kName, QStringLiteral("no main window"));
-        ProgramOptions options;
-        options.externalServer = database.server();
-        // This run is the only copy; the bench never ends the program.
-        struct OneCopy final : ProgramProcess {
-            int runningCopies() override { return 1; }
-            void endProcess() override { QCoreApplication::exit(0); }
-            bool startAgain(const StartCommand&) override { return false; }
-        } process;
-        options.process = &process;
-        WiredProgram wired(app, *form1, options);
-        Program& program = wired.program();
-        // What the start-up would have done: the local connection and the
-        // objects (none yet: every device is new).
-        program.data().setPrivateSocketPath(database.socketPath());
-        if (!program.data().openLocal(&error))
-            return bench_fail(kName, QStringLiteral("open: ") + error);
-        program.refresh_all_objects();
-        app.session.formsCreated = true;
-        app.session.busy = false;
+        BenchProgram bench;
+        if (!bench.start(database, &error))
+            return bench_fail(kName, error);
+        WiredProgram& wired = bench.wired();
+        // The objects as the start-up loads them (none yet: every device is new).
+        wired.program().refresh_all_objects();
         // Any free port on this machine in place of the configured one.
         wired.monitor().trackerServer.hooks.adjustConfig = [](TrackerServerConfig& config) {
             config.address = QHostAddress::LocalHost;
             config.port = 0;
         };
-        auto* btServer = form1->findChild<QToolButton*>(QStringLiteral("btServer"));
+        auto* btServer = bench.form1()->findChild<QToolButton*>(QStringLiteral("btServer"));
         if (!btServer)
             return bench_fail(kName, QStringLiteral("no server button"));
 

@@ -1,5 +1,6 @@
 #include "geo/bookmark_tree.h"
 
+#include "geo/tree_order.h"
 #include "shell/geo_math.h"
 
 namespace corvane {
@@ -80,21 +81,7 @@ const std::vector<int>& BookmarkTree::order() const
     if (orderValid_)
         return order_;
     order_.clear();
-    order_.reserve(nodes_.size());
-    // Depth first, children in their order, without recursion.
-    std::vector<std::pair<const std::vector<int>*, size_t>> stack;
-    stack.emplace_back(&top_, 0);
-    while (!stack.empty()) {
-        auto& [list, at] = stack.back();
-        if (at >= list->size()) {
-            stack.pop_back();
-            continue;
-        }
-        const int n = (*list)[at++];
-        order_.push_back(n);
-        if (!nodes_[size_t(n)].children.empty())
-            stack.emplace_back(&nodes_[size_t(n)].children, 0);
-    }
+    depth_first_order(top_, nodes_, order_);
     orderValid_ = true;
     return order_;
 }

@@ -1,5 +1,6 @@
 #include "geo/kml_reader.h"
 
+#include "geo/tree_order.h"
 #include "shell/language.h"
 #include "shell/numtext.h"
 
@@ -220,21 +221,7 @@ void KmlTree::closeText(int parent, bool coordinates, const QString& text)
 std::vector<int> KmlTree::order() const
 {
     std::vector<int> out;
-    out.reserve(nodes_.size());
-    // Depth first, children in their order, without recursion.
-    std::vector<std::pair<const std::vector<int>*, size_t>> stack;
-    stack.emplace_back(&top_, 0);
-    while (!stack.empty()) {
-        auto& [list, at] = stack.back();
-        if (at >= list->size()) {
-            stack.pop_back();
-            continue;
-        }
-        const int n = (*list)[at++];
-        out.push_back(n);
-        if (!nodes_[size_t(n)].children.empty())
-            stack.emplace_back(&nodes_[size_t(n)].children, 0);
-    }
+    depth_first_order(top_, nodes_, out);
     return out;
 }
 

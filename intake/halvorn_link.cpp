@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 
 namespace corvane {
@@ -44,6 +45,13 @@ HalvornLink::HalvornLink(Settings& settings, HalvornLinkHost& host, QObject* par
     nextStep_->setSingleShot(true);
     nextStep_->setInterval(0);
     connect(nextStep_, &QTimer::timeout, this, &HalvornLink::readStep);
+    junkTimer_ = new QTimer(this);
+    junkTimer_->setSingleShot(true);
+    connect(junkTimer_, &QTimer::timeout, this, [this] {
+        const QString line = junk_.check(clock_.elapsed());
+        if (!line.isEmpty())
+            host_.badPacket(line);
+    });
     clock_.start();
 }
 
@@ -184,6 +192,7 @@ void HalvornLink::socket_connect()
     framerWaits_ = true;
     giveUp_->stop();
     nextStep_->stop();
+    junkEnd();
     socket_->connectToHost(settings_.halvornHost, quint16(settings_.halvornPort.trimmed().toInt()));
     if (socket_->state() == QAbstractSocket::UnconnectedState)
         socket_->abort();
@@ -284,6 +293,7 @@ void HalvornLink::onDisconnected()
         framerWaits_ = readFramed(kStepPieces);
     }
     giveUp_->stop();
+    junkEnd();
     if (framer_.pending() > 0) {
         const QByteArray rest = framer_.takeRest();
         host_.addLogLine(halvorn_hex_line(rest));
@@ -358,25 +368,45 @@ bool HalvornLink::readFramed(int pieces)
         }
         if (st == HalvornFramer::Status::GivenUp) {
             host_.addLogLine(halvorn_hex_line(packet));
-            host_.badPacket(QStringLiteral("Halvorn: пакет не пришел целиком за %1 мс, его маркер отброшен")
-                                .arg(kHalvornGiveUpMs));
+            dropped(QStringLiteral("Halvorn: пакет не пришел целиком за %1 мс, его маркер отброшен").arg(kHalvornGiveUpMs),
+                    packet.size());
             continue;
         }
         // Only the bad bytes are dropped; the packets after them are read on.
         if (st == HalvornFramer::Status::Bad) {
             host_.addLogLine(halvorn_hex_line(packet));
-            host_.badPacket(QStringLiteral("Halvorn: неверная длина пакета, %1 байт отброшено").arg(packet.size()));
+            dropped(QStringLiteral("Halvorn: неверная длина пакета, %1 байт отброшено").arg(packet.size()), packet.size());
             continue;
         }
         if (st == HalvornFramer::Status::Skipped) {
             host_.addLogLine(halvorn_hex_line(packet));
-            host_.badPacket(QStringLiteral("Halvorn: байты вне пакета или оборванный пакет, %1 байт отброшено")
-                                .arg(packet.size()));
+            dropped(QStringLiteral("Halvorn: байты вне пакета или оборванный пакет, %1 байт отброшено").arg(packet.size()),
+                    packet.size());
             continue;
         }
         handle(packet);
     }
     return false;
+}
+
+void HalvornLink::dropped(const QString& line, qsizetype bytes)
+{
+    const qint64 now = clock_.elapsed();
+    const QString due = junk_.check(now);
+    if (!due.isEmpty())
+        host_.badPacket(due);
+    if (junk_.piece(bytes, now))
+        host_.badPacket(line);
+    else if (!junkTimer_->isActive())
+        junkTimer_->start(int(std::max<qint64>(0, junk_.dueMs() - now)) + 1);
+}
+
+void HalvornLink::junkEnd()
+{
+    junkTimer_->stop();
+    const QString line = junk_.end();
+    if (!line.isEmpty())
+        host_.badPacket(line);
 }
 
 void HalvornLink::handle(const QByteArray& packet)
@@ -385,9 +415,10 @@ void HalvornLink::handle(const QByteArray& packet)
     const auto command = HalvornCommand(quint8(packet[1]) | (quint8(packet[2]) << 8));
     if (r.kind == HalvornReceived::Kind::Other
         && (command == HalvornCommand::Event || command == HalvornCommand::CoordRequest))
-        host_.badPacket(QStringLiteral("Halvorn: пакет %1 короче своей записи (%2 байт), не принят")
-                            .arg(quint16(command))
-                            .arg(packet.size()));
+        dropped(QStringLiteral("Halvorn: пакет %1 короче своей записи (%2 байт), не принят")
+                    .arg(quint16(command))
+                    .arg(packet.size()),
+                packet.size());
     QString failure;
     try {
         switch (r.kind) {

@@ -20,7 +20,9 @@
 // framer and at most kStepPieces packets or dropped pieces handled, then
 // the next step is a zero timer away, so a burst from the peer never holds
 // the main thread; the socket keeps at most kReadBufferBytes, the rest
-// waits in the peer's TCP window.
+// waits in the peer's TCP window. Dropped bytes reach the status log as
+// HalvornJunkReport says: a few lines of their own in a window of time,
+// then one line with the count of the rest, not a line per piece.
 #include "intake/halvorn_packet.h"
 #include "platform/process_list.h"
 #include "shell/form_defaults.h"
@@ -141,6 +143,11 @@ private:
     // packet is left unfinished, times its give-up. True when the framer
     // waits for more bytes.
     bool readFramed(int pieces);
+    // A dropped piece of received bytes: `line` for the status log, or
+    // only counted once the window has had its lines (HalvornJunkReport).
+    void dropped(const QString& line, qsizetype bytes);
+    // The link closes: the line of the pieces counted, if any.
+    void junkEnd();
     void onBytesWritten();
     void afterPause(int ms, void (HalvornLink::*next)());
     void connectStep();
@@ -156,6 +163,8 @@ private:
     QTimer* pause_ = nullptr;
     QTimer* giveUp_ = nullptr;  // a packet not whole within kHalvornGiveUpMs
     QTimer* nextStep_ = nullptr;  // the next read step (zero timer)
+    QTimer* junkTimer_ = nullptr; // the line of the counted pieces when their window ends
+    HalvornJunkReport junk_;
     bool framerWaits_ = true;    // the framer has handed out all it can
     QElapsedTimer clock_;
     void (HalvornLink::*next_)() = nullptr;

@@ -130,6 +130,50 @@ QString halvorn_hex_line(const QByteArray& bytes)
     return halvorn_hex(bytes.left(kHalvornLogBytes)) + QStringLiteral("…(%1 байт)").arg(bytes.size());
 }
 
+QString HalvornJunkReport::check(qint64 nowMs)
+{
+    if (!windowOpen_ || nowMs - windowStart_ < kIntervalMs)
+        return QString();
+    if (pieces_ == 0) {
+        windowOpen_ = false;
+        return QString();
+    }
+    // Junk goes on: the next window counts from its first piece.
+    windowStart_ = nowMs;
+    told_ = kToldPerInterval;
+    return summary();
+}
+
+bool HalvornJunkReport::piece(qsizetype bytes, qint64 nowMs)
+{
+    if (!windowOpen_) {
+        windowOpen_ = true;
+        windowStart_ = nowMs;
+        told_ = 0;
+    }
+    if (told_ < kToldPerInterval) {
+        ++told_;
+        return true;
+    }
+    ++pieces_;
+    bytes_ += bytes;
+    return false;
+}
+
+QString HalvornJunkReport::end()
+{
+    windowOpen_ = false;
+    return pieces_ > 0 ? summary() : QString();
+}
+
+QString HalvornJunkReport::summary()
+{
+    const QString line = QStringLiteral("Halvorn: отброшено ещё %1 байт (кусков: %2)").arg(bytes_).arg(pieces_);
+    pieces_ = 0;
+    bytes_ = 0;
+    return line;
+}
+
 HalvornReceived decode_halvorn_packet(const QByteArray& packet, const QList<HalvornEventName>& names)
 {
     HalvornReceived r;

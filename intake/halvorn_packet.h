@@ -109,6 +109,42 @@ struct HalvornReceived {
 // Reads one framed packet; `names` gives the event texts of the log line.
 HalvornReceived decode_halvorn_packet(const QByteArray& packet, const QList<HalvornEventName>& names);
 
+// What the status log (and so log.txt) says of dropped bytes, whatever the
+// peer sends. Within a window of kIntervalMs, the first kToldPerInterval
+// dropped pieces get a line of their own; the pieces past them are only
+// counted, and told in one line ("Halvorn: отброшено ещё N байт (кусков:
+// M)") when the window ends or the link closes. A window that ended with
+// pieces counted is followed at once by one that counts from its first
+// piece, so a peer that sends junk without end costs one line every
+// kIntervalMs; a window with nothing counted lets the next piece be told
+// again. Times are milliseconds of one monotonic clock.
+class HalvornJunkReport {
+public:
+    static constexpr qint64 kIntervalMs = 10000;
+    static constexpr int kToldPerInterval = 5;
+
+    // The line due at `nowMs` when the window has ended (empty for none);
+    // called before piece() and when dueMs() comes.
+    QString check(qint64 nowMs);
+    // A dropped piece of `bytes` bytes at `nowMs`: true when its own line
+    // is to be written, false when it is counted.
+    bool piece(qsizetype bytes, qint64 nowMs);
+    // When check() has a line to give: -1 while nothing is counted.
+    qint64 dueMs() const { return pieces_ > 0 ? windowStart_ + kIntervalMs : -1; }
+    // The link closes: the line of what is counted (empty for nothing),
+    // and the next piece starts a fresh window.
+    QString end();
+
+private:
+    QString summary();
+
+    bool windowOpen_ = false;
+    qint64 windowStart_ = 0;
+    int told_ = 0;      // pieces told with their own line in this window
+    int pieces_ = 0;    // counted and not told yet
+    qint64 bytes_ = 0;  // their bytes
+};
+
 // The receive buffer of the link. Times are milliseconds of one monotonic
 // clock; callers that give none (all 0) never see a packet given up.
 class HalvornFramer {

@@ -2,6 +2,7 @@
 
 #include "platform/appdir.h"
 #include "shell/cp1251.h"
+#include "shell/line_list.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,7 +88,8 @@ QString LogFileAppender::create()
     return file.fileName() + QStringLiteral(": ") + file.errorString();
 }
 
-StatusLog::StatusLog(QObject* parent) : QObject(parent), model_(new QStringListModel(this))
+StatusLog::StatusLog(QObject* parent)
+    : QObject(parent), model_(new LineList(kMaxLines, LineList::WhenFull::Empty, 0, this))
 {
     flushTimer_.setSingleShot(true);
     flushTimer_.setInterval(kFlushDelayMs);
@@ -121,20 +123,12 @@ void StatusLog::Memo_Lines_Add(const QString& text, bool append)
         post(text, append);  // a worker's line, queued to the list's thread
         return;
     }
-    int n = model_->rowCount();
-    if (n > kMaxLines) {
-        model_->removeRows(0, n);
-        n = 0;
-    }
-    if (append && n > 0) {
-        model_->insertRows(n, 1);
-        model_->setData(model_->index(n), text);
-    } else if (n == 0) {
-        model_->insertRows(0, 1);
-        model_->setData(model_->index(0), text);
-    } else {
-        model_->setData(model_->index(n - 1), text);
-    }
+    // model_ is the LineList made in the constructor.
+    auto* lines = static_cast<LineList*>(model_);
+    if (append)
+        lines->append(text);
+    else
+        lines->replaceLast(text);
     currentRow_ = model_->rowCount() - 1;
     emit currentRowChanged(currentRow_);
 

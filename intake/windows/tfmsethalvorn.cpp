@@ -1,6 +1,6 @@
 #include "intake/windows/tfmsethalvorn.h"
 
-#include "intake/halvorn_link_log.h"
+#include "shell/line_list.h"
 #include "shell/settings.h"
 
 #include <QDateTime>
@@ -74,7 +74,7 @@ TfmSetHalvorn::TfmSetHalvorn(QWidget* parent) : QDialog(parent)
         tests->addWidget(b);
     layout->addLayout(tests);
 
-    log_ = new HalvornLinkLog(this);
+    log_ = new LineList(kLogLines, LineList::WhenFull::DropOldest, kLogLineChars, this);
     memo = new QListView(this);
     memo->setObjectName(QStringLiteral("memo"));
     memo->setUniformItemSizes(true);
@@ -100,7 +100,7 @@ TfmSetHalvorn::TfmSetHalvorn(QWidget* parent) : QDialog(parent)
     connect(Button2, &QPushButton::clicked, this, &TfmSetHalvorn::connectClicked);
     connect(Button3, &QPushButton::clicked, this, &TfmSetHalvorn::disconnectClicked);
     connect(Button4, &QPushButton::clicked, this, &TfmSetHalvorn::pingClicked);
-    connect(btClear, &QPushButton::clicked, log_, &HalvornLinkLog::clear);
+    connect(btClear, &QPushButton::clicked, log_, &LineList::clear);
     connect(btAppHalvorn, &QPushButton::clicked, this, &TfmSetHalvorn::applyClicked);
 }
 

@@ -4,8 +4,9 @@
 // the buttons of the manual link tests, and the link log `memo`. Not
 // modal; shown on top.
 //
-// The link log is a HalvornLinkLog (a bounded list model) shown in a list
-// view of rows of one height, so a new line costs the same however long
+// The link log is a LineList (a bounded list model: the newest kLogLines
+// lines, each cut to kLogLineChars) shown in a list view of rows of one
+// height, so a new line costs the same however long
 // the log has run. While the window is hidden nothing is laid out; while
 // it is shown the list scrolls to the last line once per pass of the event
 // loop, not once per line.
@@ -19,19 +20,24 @@ class QTimer;
 
 namespace corvane {
 
-class HalvornLinkLog;
+class LineList;
 struct Settings;
 
 class TfmSetHalvorn : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kLogLines = 1000;
+    // Room for the time, an event's line with its two 100-character texts,
+    // and the hexadecimal line of kHalvornLogBytes bytes with its note.
+    static constexpr int kLogLineChars = 400;
+
     explicit TfmSetHalvorn(QWidget* parent = nullptr);
 
     // add_to_log_halvorn: the line with the current time in front; the
     // list scrolls to it (when shown).
     void addLogLine(const QString& line);
     // The lines of the link log.
-    HalvornLinkLog* linkLog() const { return log_; }
+    LineList* linkLog() const { return log_; }
     // The edits into the settings (btAppHalvorn before it saves).
     void apply(Settings& settings) const;
 
@@ -59,7 +65,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    HalvornLinkLog* log_ = nullptr;
+    LineList* log_ = nullptr;
     QTimer* scroll_ = nullptr;  // the scroll to the last line, once per pass
 };
 

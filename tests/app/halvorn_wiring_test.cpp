@@ -4,10 +4,10 @@
 // and reach the map, the operator acknowledges them, and a coordinate
 // request is answered from the connect window.
 #include "app/halvorn_wiring.h"
-#include "intake/halvorn_link_log.h"
 #include "intake/windows/tfmconnect_halvorn.h"
 #include "intake/windows/tfmsethalvorn.h"
 #include "map/projection.h"
+#include "shell/line_list.h"
 #include "tests/app/wired_program_fixture.h"
 #include "tests/support/halvorn_peer.h"
 #include "tests/support/test_caps.h"
@@ -115,7 +115,7 @@ TEST_F(HalvornWholeProgram, TheButtonConnectsAndTheLampAndLogFollowTheLink)
     EXPECT_TRUE(waitUntil([&] { return halvorn().lampImage() == 1; }));
     auto* settingsWindow = app().window<TfmSetHalvorn>(u"fmSetHalvorn");
     ASSERT_NE(settingsWindow, nullptr);
-    const HalvornLinkLog& log = *settingsWindow->linkLog();
+    const LineList& log = *settingsWindow->linkLog();
     bool pinged = false;
     for (int i = 0; i < log.lineCount(); ++i)
         pinged = pinged || log.line(i).endsWith(QStringLiteral("  1006ответ на пинг"));
@@ -253,7 +253,7 @@ TEST_F(HalvornWholeProgram, TheSettingsWindowAppliesItsValuesAndLogsAFailedStart
     EXPECT_EQ(app().settings.halvornShowAll, !before);
     EXPECT_EQ(all->isChecked(), !before);
     w->Button15->click();
-    const HalvornLinkLog& log = *w->linkLog();
+    const LineList& log = *w->linkLog();
     EXPECT_TRUE(log.line(log.lineCount() - 1).endsWith(
         QStringLiteral("Не удалось запустить: /nonexistent/halvorn.exe /mapservice")));
 }
@@ -268,7 +268,7 @@ TEST_F(HalvornWholeProgram, JunkFromThePeerLeavesTheLogBoundedAndTheEventsAfterI
     ASSERT_NE(w, nullptr);
     const QByteArray a = test::halvorn_peer_event(84, 7, 1, 55.75f, 37.5f, "A", "a");
     const QByteArray b = test::halvorn_peer_event(19, 8, 2, 55.5f, 37.25f, "B", "b");
-    const qsizetype maxText = qsizetype(HalvornLinkLog::kMaxLines) * HalvornLinkLog::kMaxLineChars;
+    const qsizetype maxText = qsizetype(TfmSetHalvorn::kLogLines) * TfmSetHalvorn::kLogLineChars;
     int stored = 0;
     for (const bool shown : {false, true}) {
         SCOPED_TRACE(shown ? "window shown" : "window hidden");
@@ -288,13 +288,13 @@ TEST_F(HalvornWholeProgram, JunkFromThePeerLeavesTheLogBoundedAndTheEventsAfterI
         EXPECT_EQ(rows().size(), stored);
 
         const QAbstractItemModel* log = w->memo->model();
-        ASSERT_LE(log->rowCount(), HalvornLinkLog::kMaxLines);
+        ASSERT_LE(log->rowCount(), TfmSetHalvorn::kLogLines);
         qsizetype text = 0;
         const QString eventLine = QStringLiteral("  1010объект:7/1  84  Скрытая тревога  55.75 37.5    A  a");
         bool eventLogged = false;
         for (int row = 0; row < log->rowCount(); ++row) {
             const QString line = log->index(row, 0).data().toString();
-            ASSERT_LE(line.size(), HalvornLinkLog::kMaxLineChars) << row;
+            ASSERT_LE(line.size(), TfmSetHalvorn::kLogLineChars) << row;
             text += line.size();
             eventLogged = eventLogged || line.endsWith(eventLine);
         }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -413,6 +414,8 @@ TEST_F(HalvornLinkTest, AMebibyteOfJunkCostsShortLogLinesAndTheEventsAfterItAreS
     const QByteArray a = test::halvorn_peer_event(84, 7, 1, 55.75f, 37.5f, "A", "a");
     const QByteArray b = test::halvorn_peer_event(19, 8, 2, 55.5f, 37.25f, "B", "b");
     bool sent = false;
+    QElapsedTimer sentFor;
+    sentFor.start();
     std::thread sender([&] { sent = peer.send(junk + a + b, 64, 2); });
     const bool arrived = waitUntil([&] { return !host.events.isEmpty() && host.events.last().object == 8; },
                                    testCapMs(120000));
@@ -428,6 +431,64 @@ TEST_F(HalvornLinkTest, AMebibyteOfJunkCostsShortLogLinesAndTheEventsAfterItAreS
     for (const QString& line : host.log)
         ASSERT_LE(line.size(), longest) << line.left(200).toStdString();
     EXPECT_TRUE(host.logged(QStringLiteral("1010объект:7/1  84  Скрытая тревога  55.75 37.5    A  a")));
+    // The status log: a few lines a window of time, not one a piece.
+    const int windows = int(sentFor.elapsed() / HalvornJunkReport::kIntervalMs) + 1;
+    EXPECT_LE(host.bad.size(), windows * (HalvornJunkReport::kToldPerInterval + 1))
+        << host.bad.join(QLatin1Char('\n')).toStdString();
+}
+
+// A peer that sends 3000 bad packets in 300 writes: the status log gets
+// the first few dropped pieces and then lines that count the rest, and
+// once the link closes every piece and every byte is in what it says.
+TEST_F(HalvornLinkTest, APeerSendingJunkWithoutEndCostsAFewStatusLinesThatCountEveryPiece)
+{
+    switchOn();
+    host.bad.clear();
+    host.log.clear();
+    const QByteArray bad = QByteArray::fromHex("88f2030500ffff");  // length 5: all 7 bytes dropped
+    constexpr int kPackets = 3000;
+    QElapsedTimer sentFor;
+    sentFor.start();
+    bool sent = false;
+    std::thread sender([&] {
+        sent = peer.send(bad.repeated(kPackets), 300, 2) && peer.send(test::halvorn_peer_request(12, 3));
+    });
+    const bool answered = waitUntil([&] { return host.requests.size() == 1; }, testCapMs(60000));
+    if (!answered)
+        link->socket_disconnect();
+    sender.join();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(sent);
+    link->socket_disconnect();
+    ASSERT_TRUE(waitUntil([&] { return !link->lamp().connected; }));
+    // Each dropped piece is one hexadecimal line in the link log.
+    const QRegularExpression hexLine(QStringLiteral("^[0-9A-F]{2} "));
+    int pieces = 0;
+    for (const QString& line : host.log)
+        pieces += hexLine.match(line).hasMatch() ? 1 : 0;
+    ASSERT_GT(pieces, 2 * HalvornJunkReport::kToldPerInterval);
+
+    const QRegularExpression ownLine(QStringLiteral("^Halvorn: [^,]+, (\\d+) байт отброшено$"));
+    const QRegularExpression countLine(QStringLiteral("^Halvorn: отброшено ещё (\\d+) байт \\(кусков: (\\d+)\\)$"));
+    int told = 0;
+    qint64 counted = 0;
+    qint64 bytes = 0;
+    for (const QString& line : host.bad) {
+        if (const QRegularExpressionMatch m = ownLine.match(line); m.hasMatch()) {
+            ++told;
+            bytes += m.captured(1).toLongLong();
+            continue;
+        }
+        const QRegularExpressionMatch m = countLine.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        bytes += m.captured(1).toLongLong();
+        counted += m.captured(2).toLongLong();
+    }
+    EXPECT_EQ(told, HalvornJunkReport::kToldPerInterval);
+    EXPECT_EQ(told + counted, pieces);
+    EXPECT_EQ(bytes, bad.size() * kPackets);
+    const int windows = int(sentFor.elapsed() / HalvornJunkReport::kIntervalMs) + 1;
+    EXPECT_LE(host.bad.size(), told + windows) << host.bad.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(HalvornLinkTest, ACoordinateRequestIsAnsweredWithTheTypedNumbers)

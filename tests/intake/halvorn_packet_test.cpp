@@ -349,5 +349,64 @@ TEST(HalvornPacket, TheLogLineOfLongBytesShowsTheirStartAndCount)
               halvorn_hex(big.left(kHalvornLogBytes)) + QStringLiteral("…(4096 байт)"));
 }
 
+// The status log's account of dropped bytes: a few lines of their own in a
+// window of time, then one line with the count of the rest when the window
+// ends or the link closes; a flood that never stops costs one line a window.
+TEST(HalvornJunkReport, PiecesPastTheWindowsLinesAreCountedAndToldOnce)
+{
+    using R = HalvornJunkReport;
+    R r;
+    EXPECT_TRUE(r.check(0).isEmpty());
+    EXPECT_TRUE(r.end().isEmpty());
+    EXPECT_EQ(r.dueMs(), -1);
+    // A burst of 1000 pieces: the first ones told, the rest counted.
+    int told = 0;
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_TRUE(r.check(100 + i).isEmpty());
+        told += r.piece(10, 100 + i) ? 1 : 0;
+    }
+    EXPECT_EQ(told, R::kToldPerInterval);
+    EXPECT_EQ(r.dueMs(), 100 + R::kIntervalMs);
+    EXPECT_TRUE(r.check(99 + R::kIntervalMs).isEmpty());
+    EXPECT_EQ(r.check(100 + R::kIntervalMs),
+              QStringLiteral("Halvorn: отброшено ещё %1 байт (кусков: %2)")
+                  .arg(10 * (1000 - R::kToldPerInterval))
+                  .arg(1000 - R::kToldPerInterval));
+    EXPECT_EQ(r.dueMs(), -1);
+    // Right after a window with pieces counted, the next ones are counted
+    // from the first; a window that counted nothing lets pieces be told.
+    EXPECT_FALSE(r.piece(3, 200 + R::kIntervalMs));
+    EXPECT_EQ(r.end(), QStringLiteral("Halvorn: отброшено ещё 3 байт (кусков: 1)"));
+    EXPECT_TRUE(r.piece(3, 300 + R::kIntervalMs));
+    EXPECT_TRUE(r.check(400 + 3 * R::kIntervalMs).isEmpty());
+    EXPECT_TRUE(r.piece(3, 500 + 3 * R::kIntervalMs));
+
+    // A peer that sends a piece every 10 ms for a minute: the lines are
+    // the window's own ones and one a window after, and they say every piece.
+    R flood;
+    int lines = 0;
+    qint64 counted = 0;
+    int pieces = 0;
+    const auto take = [&](const QString& line) {
+        if (line.isEmpty())
+            return;
+        ++lines;
+        const qsizetype at = line.indexOf(QStringLiteral("кусков: "));
+        ASSERT_GE(at, 0) << line.toStdString();
+        counted += line.mid(at + 8).chopped(1).toLongLong();
+    };
+    for (qint64 now = 0; now < 6 * R::kIntervalMs; now += 10) {
+        take(flood.check(now));
+        ++pieces;
+        if (flood.piece(1, now)) {
+            ++lines;
+            ++counted;
+        }
+    }
+    take(flood.end());
+    EXPECT_EQ(counted, pieces);
+    EXPECT_EQ(lines, R::kToldPerInterval + 6);
+}
+
 }  // namespace
 }  // namespace corvane
