@@ -7,7 +7,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
-#include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -141,6 +140,11 @@ InetReply readFinishedReply(QNetworkReply& reply, int timeoutMs)
         result.error = answerTooLargeText(capped->cap());
         return result;
     }
+    if (capped && capped->timedOut()) {
+        result.error = answerTooLateText(capped->deadlineMs());
+        result.timedOut = true;
+        return result;
+    }
     const QNetworkReply::NetworkError error = reply.error();
     // An HTTP error status still delivers its whole body; anything else
     // (refused, timed out, cut off) is no answer at all.
@@ -225,27 +229,15 @@ void abortReply(QPointer<QNetworkReply>& current, QObject* owner)
 void InetFileFetch::abort()
 {
     dropped_->store(true);
-    if (deadline_)
-        deadline_->stop();
     abortReply(reply_, this);
 }
 
 void InetFileFetch::setDeadline(int ms)
 {
-    if (finished_)
-        return;
-    if (!deadline_) {
-        deadline_ = new QTimer(this);
-        deadline_->setSingleShot(true);
-        connect(deadline_, &QTimer::timeout, this, [this] {
-            if (!reply_)
-                return;  // the answer is in and being checked: that ends soon
-            abortReply(reply_, this);
-            timedOut_ = true;
-            finish(FetchResult::Failed, QStringLiteral("блок не получен за %1 с").arg(deadline_->interval() / 1000.0));
-        });
-    }
-    deadline_->start(ms);
+    // Once the answer is in, it is being checked: that ends soon.
+    if (reply_)
+        if (CappedReply* capped = CappedReply::of(*reply_))
+            capped->setDeadline(ms);
 }
 
 void InetFileFetch::start(QNetworkReply* reply)
@@ -300,8 +292,6 @@ void InetFileFetch::finish(FetchResult result, const QString& error)
     if (finished_)
         return;
     finished_ = true;
-    if (deadline_)
-        deadline_->stop();
     result_ = result;
     error_ = error;
     emit finished(result);
@@ -320,10 +310,12 @@ InetFileFetch* InetFetcher::GetInetFile(const QString& url, const QString& file,
     return fetch;
 }
 
-QNetworkReply* InetFetcher::get(const QNetworkRequest& request, qint64 capBytes)
+QNetworkReply* InetFetcher::get(const QNetworkRequest& request, qint64 capBytes, int deadlineMs)
 {
     QNetworkReply* reply = manager_->get(request);
-    CappedReply::attach(reply, capBytes);
+    CappedReply* capped = CappedReply::attach(reply, capBytes);
+    if (deadlineMs > 0)
+        capped->setDeadline(deadlineMs);
     return reply;
 }
 

@@ -29,7 +29,6 @@
 #include "shell/settings.h"
 
 class QNetworkAccessManager;
-class QTimer;
 class QNetworkReply;
 class QNetworkRequest;
 
@@ -103,8 +102,9 @@ public:
     bool timedOut() const { return timedOut_; }
     // Ends the transfer without a result and without the signal.
     void abort();
-    // A total limit from now (not only "no progress"): a fetch that has not
-    // ended by then is given up, Failed, its transfer closed.
+    // A total limit from now for the answer (not only "no progress"): a
+    // transfer not ended by then is closed and the fetch ends Failed, with
+    // timedOut() (CappedReply::setDeadline).
     void setDeadline(int ms);
 
 signals:
@@ -122,7 +122,6 @@ private:
     BodyCheck check_;
     int timeoutMs_;
     QPointer<QNetworkReply> reply_;
-    QTimer* deadline_ = nullptr;
     // Set when the fetch is aborted while its answer is checked and written
     // on the worker: the file is then left as it was.
     std::shared_ptr<std::atomic_bool> dropped_ = std::make_shared<std::atomic_bool>(false);
@@ -162,8 +161,9 @@ public:
                         bool viaAnonymizer = true) const;
 
     // Sends `request` (made by prepareRequest) and reads its answer with a
-    // cap of `capBytes` (CappedReply); readFinishedReply gives the body.
-    QNetworkReply* get(const QNetworkRequest& request, qint64 capBytes);
+    // cap of `capBytes` and, when deadlineMs > 0, a total time limit
+    // (CappedReply); readFinishedReply gives the body or says why not.
+    QNetworkReply* get(const QNetworkRequest& request, qint64 capBytes, int deadlineMs = 0);
 
     // Starts fetching `url` into `file` (see the comment at the top); the
     // fetch belongs to `parent`. An address that is no URL fails too, by the

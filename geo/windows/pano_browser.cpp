@@ -63,7 +63,7 @@ QVariant PanoBrowser::loadResource(int type, const QUrl& name)
     QNetworkRequest request;
     if (!fetcher_->prepareRequest(url.toString(), request, nullptr))
         return {};
-    QNetworkReply* reply = fetcher_->get(request, kPictureCapBytes);
+    QNetworkReply* reply = fetcher_->get(request, kPictureCapBytes, kPictureDeadlineMs);
     replies_.insert(url, reply);
     ++asked_;
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] { pictureArrived(reply, url); });

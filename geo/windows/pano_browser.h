@@ -22,6 +22,8 @@ class PanoBrowser : public QTextBrowser {
 public:
     // The largest picture of a page read: a panorama photo is a few MiB.
     static constexpr qint64 kPictureCapBytes = 8LL * 1024 * 1024;
+    // The longest one picture may take, however the server trickles it.
+    static constexpr int kPictureDeadlineMs = 60000;
 
     PanoBrowser(InetFetcher& fetcher, QWidget* parent = nullptr);
     ~PanoBrowser() override;

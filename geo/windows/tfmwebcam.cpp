@@ -161,7 +161,7 @@ void TfmWebCam::refresh_scr()
         emit refreshed();
         return;
     }
-    reply_ = fetcher_->get(request, kPictureCapBytes);
+    reply_ = fetcher_->get(request, kPictureCapBytes, kPictureDeadlineMs);
     connect(reply_.data(), &QNetworkReply::finished, this, &TfmWebCam::onFetched);
 }
 

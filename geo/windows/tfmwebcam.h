@@ -35,6 +35,8 @@ public:
     static constexpr int kTransferTimeoutMs = 10000;
     // The largest camera picture read: a full-size JPEG frame is a few MiB.
     static constexpr qint64 kPictureCapBytes = 8LL * 1024 * 1024;
+    // The longest one snapshot may take, however the camera trickles it.
+    static constexpr int kPictureDeadlineMs = 30000;
 
     explicit TfmWebCam(QWidget* parent = nullptr);
     ~TfmWebCam() override;
