@@ -63,20 +63,33 @@ BodyCheck bodyCheckForExtension(const QString& extension)
     return BodyCheck::Image;
 }
 
+namespace {
+
+// The signature says what the picture is; its end marker says it arrived
+// whole (a cut-off JPEG still decodes, grey at the bottom).
+bool arrivedWhole(const QByteArray& body)
+{
+    if (body.startsWith("\x89PNG\r\n\x1a\n"))
+        return tail(body, 64).contains("IEND");
+    if (body.startsWith("\xff\xd8\xff"))
+        return tail(body, 64).contains("\xff\xd9");
+    if (body.startsWith("GIF87a") || body.startsWith("GIF89a"))
+        return tail(body, 64).contains('\x3b');
+    return false;
+}
+
+}  // namespace
+
 bool isCompleteImage(const QByteArray& body)
 {
-    // The signature says what the picture is; its end marker says it arrived
-    // whole (a cut-off JPEG still decodes, grey at the bottom).
-    bool complete = false;
-    if (body.startsWith("\x89PNG\r\n\x1a\n"))
-        complete = tail(body, 64).contains("IEND");
-    else if (body.startsWith("\xff\xd8\xff"))
-        complete = tail(body, 64).contains("\xff\xd9");
-    else if (body.startsWith("GIF87a") || body.startsWith("GIF89a"))
-        complete = tail(body, 64).contains('\x3b');
-    if (!complete)
-        return false;
-    return !QImage::fromData(body).isNull();
+    return arrivedWhole(body) && !QImage::fromData(body).isNull();
+}
+
+QImage pictureOfAnswer(const InetReply& answer)
+{
+    if (!answer.transferred || answer.status < 200 || answer.status > 299 || !arrivedWhole(answer.body))
+        return QImage();
+    return QImage::fromData(answer.body);
 }
 
 bool isXmlDocument(const QByteArray& body)

@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QObject>
+#include <QImage>
 #include <QPointer>
 #include <QString>
 
@@ -72,6 +73,11 @@ struct InetReply {
 // cut-off transfer is none, and neither is one refused by the reply's cap
 // (answerTooLargeText). timeoutMs names the limit in the error text.
 InetReply readFinishedReply(QNetworkReply& reply, int timeoutMs);
+
+// The picture of an answer that judgeAnswer(answer, BodyCheck::Image) would
+// store, decoded once; a null image for any other answer. Decoding a large
+// picture takes long: readers call it on a worker (startOnWorker).
+QImage pictureOfAnswer(const InetReply& answer);
 
 // Whether an answer may be stored under `check`: Stored for a 2xx answer
 // whose body passes the check; NotFound for a 404 or an answer that says

@@ -53,13 +53,18 @@ signals:
 
 private:
     void pictureArrived(QNetworkReply* reply, const QUrl& url);
+    void pictureDecoded(const QUrl& url, const QImage& image);
     void reportProgress();
 
     InetFetcher* fetcher_;
     QString html_;
     QUrl base_;
     QHash<QUrl, QImage> pictures_;
+    // The pictures asked for and not yet decoded: their transfer, null
+    // once it has ended and the picture is decoded on a worker.
     QHash<QUrl, QPointer<QNetworkReply>> replies_;
+    // Counts stopLoading(): a decode started before the last one is dropped.
+    quint64 page_ = 0;
     int asked_ = 0;
     int arrived_ = 0;
 };
