@@ -67,7 +67,7 @@ void UpdateCheck::checking_updates(int manual)
         updateCheckFailed(*this, byHand, why);
         return;
     }
-    reply_ = fetcher_->get(request, kVersionAnswerCapBytes);
+    reply_ = fetcher_->get(request, kVersionAnswerCapBytes, kVersionAnswerDeadlineMs);
     connect(reply_.data(), &QNetworkReply::finished, this, [this, byHand] { onVersionFile(byHand || manualAsked_); });
 }
 

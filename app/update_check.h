@@ -26,6 +26,8 @@ class UpdateCheck : public QObject, public StartupUpdates, private UpdateOfferHo
 public:
     // The largest version file read: two lines of a few dozen characters.
     static constexpr qint64 kVersionAnswerCapBytes = 64 * 1024;
+    // The longest the version file may take, however the server trickles it.
+    static constexpr int kVersionAnswerDeadlineMs = 30000;
 
     explicit UpdateCheck(App& app, QObject* parent = nullptr);
     ~UpdateCheck() override;

@@ -5,7 +5,13 @@
 //   figure for a run of ordinary tiles measured in the same run;
 // - how long a tile that trickles one byte every 100 ms holds up the run
 //   (from the run's start to the end of that job; the tiles after it wait
-//   that long).
+//   that long);
+// - the longest stop of the main thread while a trickling tile and a 50 MiB
+//   one arrive at the same time (two runs, as the view's and another's);
+// - the longest stop of the main thread while the web-camera viewer gets
+//   and shows a snapshot near its 8 MiB cap: a photo-like JPEG, and a PNG of
+//   few bytes that decodes to 5600 x 5600 pixels (within the 128 MB a
+//   decode may take).
 // A timed program: it prints its figures as goal lines.
 #include <QApplication>
 #include <QBuffer>
@@ -17,6 +23,7 @@
 #include <cstdio>
 
 #include "bench/support/goal_line.h"
+#include "geo/windows/tfmwebcam.h"
 #include "map/auto_download.h"
 #include "map/inet_fetcher.h"
 #include "shell/settings.h"
@@ -70,6 +77,29 @@ QByteArray tilePng()
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A picture in `format` of `size` pixels: noise (as a photo compresses) or
+// one colour (few bytes, a large decode).
+QByteArray picture(QSize size, bool noise, const char* format, int quality = -1)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(qRgb(90, 140, 200));
+    if (noise) {
+        quint32 seed = 12345;
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = 0xff000000u | (seed >> 8);
+            }
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
     return bytes;
 }
 
@@ -158,5 +188,62 @@ int main(int argc, char** argv)
                 ended ? "the run ended" : "the run had not ended after 60 s");
     met &= print_goal("time a trickling tile holds the automatic run", double(heldMs), GoalKind::AtMost,
                       AutoTileLoader::kJobDeadlineMs + 1000, "ms");
+
+    // A trickling tile and a 50 MiB one at the same time, in two runs.
+    {
+        AutoTileLoader other(settings, inet, root);
+        server.serveSlow("/trickle2.png", bytes, 100, "image/png");
+        meter.start();
+        QElapsedTimer t;
+        t.start();
+        const bool started = loader.start({blk{url("/trickle2.png"), file(), 0, 0}})
+                             && other.start({blk{url("/huge-unsaid.png"), file(), 0, 0}});
+        while (started && (loader.downloading() || other.downloading()) && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 block = meter.stop();
+        std::printf("trickling and 50 MiB tiles at once: both runs %s after %lld ms, longest main-thread block "
+                    "%lld ms\n",
+                    started && !loader.downloading() && !other.downloading() ? "ended" : "not ended",
+                    qlonglong(t.elapsed()), qlonglong(block));
+        met &= print_goal("longest main-thread block, a trickling and a 50 MiB tile at once", double(block),
+                          GoalKind::Below, 200, "ms");
+    }
+
+    // Web-camera snapshots near the picture cap.
+    struct Snapshot {
+        const char* name;
+        QByteArray bytes;
+        const char* type;
+    };
+    const Snapshot snapshots[] = {
+        {"photo-like JPEG 2400 x 1800", picture({2400, 1800}, true, "JPG", 95), "image/jpeg"},
+        {"one-colour PNG 5600 x 5600", picture({5600, 5600}, false, "PNG"), "image/png"},
+    };
+    for (const Snapshot& shot : snapshots) {
+        const QByteArray path = "/snap" + QByteArray::number(&shot - snapshots) + ".jpg";
+        server.serveBytes(path, shot.bytes, shot.type);
+        TfmWebCam viewer;
+        viewer.probe = [](const QString&) { return true; };
+        viewer.link = url(path);
+        bool refreshed = false;
+        QObject::connect(&viewer, &TfmWebCam::refreshed, [&] { refreshed = true; });
+        meter.start();
+        QElapsedTimer t;
+        t.start();
+        viewer.show();
+        while (!refreshed && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The picture's first paint, stretched to the window.
+        viewer.repaint();
+        QCoreApplication::processEvents();
+        const qint64 block = meter.stop();
+        std::printf("web camera, %s (%lld bytes): %s after %lld ms, picture %dx%d, longest main-thread block "
+                    "%lld ms\n",
+                    shot.name, qlonglong(shot.bytes.size()), refreshed ? "shown" : "not shown",
+                    qlonglong(t.elapsed()), viewer.picture().width(), viewer.picture().height(), qlonglong(block));
+        const QByteArray figure = QByteArray("longest main-thread block, web-camera snapshot, ") + shot.name;
+        met &= print_goal(figure.constData(), double(block), GoalKind::Below, 200, "ms");
+        viewer.close();
+    }
     return met ? 0 : 1;
 }

@@ -7,7 +7,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
-#include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -64,20 +63,33 @@ BodyCheck bodyCheckForExtension(const QString& extension)
     return BodyCheck::Image;
 }
 
+namespace {
+
+// The signature says what the picture is; its end marker says it arrived
+// whole (a cut-off JPEG still decodes, grey at the bottom).
+bool arrivedWhole(const QByteArray& body)
+{
+    if (body.startsWith("\x89PNG\r\n\x1a\n"))
+        return tail(body, 64).contains("IEND");
+    if (body.startsWith("\xff\xd8\xff"))
+        return tail(body, 64).contains("\xff\xd9");
+    if (body.startsWith("GIF87a") || body.startsWith("GIF89a"))
+        return tail(body, 64).contains('\x3b');
+    return false;
+}
+
+}  // namespace
+
 bool isCompleteImage(const QByteArray& body)
 {
-    // The signature says what the picture is; its end marker says it arrived
-    // whole (a cut-off JPEG still decodes, grey at the bottom).
-    bool complete = false;
-    if (body.startsWith("\x89PNG\r\n\x1a\n"))
-        complete = tail(body, 64).contains("IEND");
-    else if (body.startsWith("\xff\xd8\xff"))
-        complete = tail(body, 64).contains("\xff\xd9");
-    else if (body.startsWith("GIF87a") || body.startsWith("GIF89a"))
-        complete = tail(body, 64).contains('\x3b');
-    if (!complete)
-        return false;
-    return !QImage::fromData(body).isNull();
+    return arrivedWhole(body) && !QImage::fromData(body).isNull();
+}
+
+QImage pictureOfAnswer(const InetReply& answer)
+{
+    if (!answer.transferred || answer.status < 200 || answer.status > 299 || !arrivedWhole(answer.body))
+        return QImage();
+    return QImage::fromData(answer.body);
 }
 
 bool isXmlDocument(const QByteArray& body)
@@ -139,6 +151,11 @@ InetReply readFinishedReply(QNetworkReply& reply, int timeoutMs)
         result.body = reply.readAll();
     if (capped && capped->tooLarge()) {
         result.error = answerTooLargeText(capped->cap());
+        return result;
+    }
+    if (capped && capped->timedOut()) {
+        result.error = answerTooLateText(capped->deadlineMs());
+        result.timedOut = true;
         return result;
     }
     const QNetworkReply::NetworkError error = reply.error();
@@ -225,27 +242,15 @@ void abortReply(QPointer<QNetworkReply>& current, QObject* owner)
 void InetFileFetch::abort()
 {
     dropped_->store(true);
-    if (deadline_)
-        deadline_->stop();
     abortReply(reply_, this);
 }
 
 void InetFileFetch::setDeadline(int ms)
 {
-    if (finished_)
-        return;
-    if (!deadline_) {
-        deadline_ = new QTimer(this);
-        deadline_->setSingleShot(true);
-        connect(deadline_, &QTimer::timeout, this, [this] {
-            if (!reply_)
-                return;  // the answer is in and being checked: that ends soon
-            abortReply(reply_, this);
-            timedOut_ = true;
-            finish(FetchResult::Failed, QStringLiteral("блок не получен за %1 с").arg(deadline_->interval() / 1000.0));
-        });
-    }
-    deadline_->start(ms);
+    // Once the answer is in, it is being checked: that ends soon.
+    if (reply_)
+        if (CappedReply* capped = CappedReply::of(*reply_))
+            capped->setDeadline(ms);
 }
 
 void InetFileFetch::start(QNetworkReply* reply)
@@ -300,8 +305,6 @@ void InetFileFetch::finish(FetchResult result, const QString& error)
     if (finished_)
         return;
     finished_ = true;
-    if (deadline_)
-        deadline_->stop();
     result_ = result;
     error_ = error;
     emit finished(result);
@@ -320,10 +323,12 @@ InetFileFetch* InetFetcher::GetInetFile(const QString& url, const QString& file,
     return fetch;
 }
 
-QNetworkReply* InetFetcher::get(const QNetworkRequest& request, qint64 capBytes)
+QNetworkReply* InetFetcher::get(const QNetworkRequest& request, qint64 capBytes, int deadlineMs)
 {
     QNetworkReply* reply = manager_->get(request);
-    CappedReply::attach(reply, capBytes);
+    CappedReply* capped = CappedReply::attach(reply, capBytes);
+    if (deadlineMs > 0)
+        capped->setDeadline(deadlineMs);
     return reply;
 }
 

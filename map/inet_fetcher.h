@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QObject>
+#include <QImage>
 #include <QPointer>
 #include <QString>
 
@@ -29,7 +30,6 @@
 #include "shell/settings.h"
 
 class QNetworkAccessManager;
-class QTimer;
 class QNetworkReply;
 class QNetworkRequest;
 
@@ -74,6 +74,11 @@ struct InetReply {
 // (answerTooLargeText). timeoutMs names the limit in the error text.
 InetReply readFinishedReply(QNetworkReply& reply, int timeoutMs);
 
+// The picture of an answer that judgeAnswer(answer, BodyCheck::Image) would
+// store, decoded once; a null image for any other answer. Decoding a large
+// picture takes long: readers call it on a worker (startOnWorker).
+QImage pictureOfAnswer(const InetReply& answer);
+
 // Whether an answer may be stored under `check`: Stored for a 2xx answer
 // whose body passes the check; NotFound for a 404 or an answer that says
 // "not found" (judged before the page test: such a page asks nothing of the
@@ -103,8 +108,9 @@ public:
     bool timedOut() const { return timedOut_; }
     // Ends the transfer without a result and without the signal.
     void abort();
-    // A total limit from now (not only "no progress"): a fetch that has not
-    // ended by then is given up, Failed, its transfer closed.
+    // A total limit from now for the answer (not only "no progress"): a
+    // transfer not ended by then is closed and the fetch ends Failed, with
+    // timedOut() (CappedReply::setDeadline).
     void setDeadline(int ms);
 
 signals:
@@ -122,7 +128,6 @@ private:
     BodyCheck check_;
     int timeoutMs_;
     QPointer<QNetworkReply> reply_;
-    QTimer* deadline_ = nullptr;
     // Set when the fetch is aborted while its answer is checked and written
     // on the worker: the file is then left as it was.
     std::shared_ptr<std::atomic_bool> dropped_ = std::make_shared<std::atomic_bool>(false);
@@ -162,8 +167,9 @@ public:
                         bool viaAnonymizer = true) const;
 
     // Sends `request` (made by prepareRequest) and reads its answer with a
-    // cap of `capBytes` (CappedReply); readFinishedReply gives the body.
-    QNetworkReply* get(const QNetworkRequest& request, qint64 capBytes);
+    // cap of `capBytes` and, when deadlineMs > 0, a total time limit
+    // (CappedReply); readFinishedReply gives the body or says why not.
+    QNetworkReply* get(const QNetworkRequest& request, qint64 capBytes, int deadlineMs = 0);
 
     // Starts fetching `url` into `file` (see the comment at the top); the
     // fetch belongs to `parent`. An address that is no URL fails too, by the

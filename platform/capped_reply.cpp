@@ -2,6 +2,7 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QVariant>
 
 #include <utility>
@@ -55,6 +56,25 @@ void CappedReply::refuse()
         reply_->abort();
 }
 
+void CappedReply::setDeadline(int ms)
+{
+    if (reply_->isFinished())
+        return;
+    deadlineMs_ = qMax(ms, 1);
+    if (!deadline_) {
+        deadline_ = new QTimer(this);
+        deadline_->setSingleShot(true);
+        connect(deadline_, &QTimer::timeout, this, [this] {
+            if (reply_->isFinished() || tooLarge_)
+                return;
+            timedOut_ = true;
+            reply_->abort();
+        });
+        connect(reply_, &QNetworkReply::finished, deadline_, &QTimer::stop);
+    }
+    deadline_->start(deadlineMs_);
+}
+
 QByteArray CappedReply::takeBody()
 {
     if (reply_->isOpen())
@@ -74,6 +94,11 @@ QString answerTooLargeText(qint64 capBytes)
     else
         size = QStringLiteral("%1 байт").arg(capBytes);
     return QStringLiteral("ответ сервера больше ") + size;
+}
+
+QString answerTooLateText(int deadlineMs)
+{
+    return QStringLiteral("ответ не получен за %1 с").arg(deadlineMs / 1000.0);
 }
 
 }  // namespace corvane

@@ -12,11 +12,17 @@
 // Refusing aborts the reply (its finished() follows, with
 // OperationCanceledError) and drops what was read, so memory stays within
 // the cap plus one read-ahead whatever the server sends.
+//
+// A deadline bounds the whole answer in time as the cap bounds it in size:
+// Qt's transfer timeout only ends a transfer that makes no progress, and a
+// server that trickles a byte now and then makes progress for hours. Past
+// the deadline the reply is aborted the same way and timedOut() holds.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
 class QNetworkReply;
+class QTimer;
 
 namespace corvane {
 
@@ -38,6 +44,12 @@ public:
     // finished); empty once refused.
     QByteArray takeBody();
 
+    // The whole answer must have come within `ms` from now (ms > 0).
+    void setDeadline(int ms);
+    int deadlineMs() const { return deadlineMs_; }
+    // The answer was given up at its deadline.
+    bool timedOut() const { return timedOut_; }
+
 private:
     CappedReply(QNetworkReply* reply, qint64 capBytes);
     void checkLength();
@@ -48,9 +60,14 @@ private:
     qint64 cap_;
     QByteArray body_;
     bool tooLarge_ = false;
+    QTimer* deadline_ = nullptr;
+    int deadlineMs_ = 0;
+    bool timedOut_ = false;
 };
 
 // The reason given for a refused answer: "ответ сервера больше 4 МБ".
 QString answerTooLargeText(qint64 capBytes);
+// The reason given for an answer past its deadline: "ответ не получен за 8 с".
+QString answerTooLateText(int deadlineMs);
 
 }  // namespace corvane

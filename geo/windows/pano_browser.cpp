@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include "map/inet_fetcher.h"
+#include "platform/worker_call.h"
 
 namespace corvane {
 
@@ -32,6 +33,7 @@ void PanoBrowser::showPage(const QString& html, const QUrl& base)
 
 void PanoBrowser::stopLoading()
 {
+    ++page_;  // pictures being decoded are dropped
     const auto replies = replies_;
     replies_.clear();
     for (const QPointer<QNetworkReply>& r : replies)
@@ -63,7 +65,7 @@ QVariant PanoBrowser::loadResource(int type, const QUrl& name)
     QNetworkRequest request;
     if (!fetcher_->prepareRequest(url.toString(), request, nullptr))
         return {};
-    QNetworkReply* reply = fetcher_->get(request, kPictureCapBytes);
+    QNetworkReply* reply = fetcher_->get(request, kPictureCapBytes, kPictureDeadlineMs);
     replies_.insert(url, reply);
     ++asked_;
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] { pictureArrived(reply, url); });
@@ -73,13 +75,24 @@ QVariant PanoBrowser::loadResource(int type, const QUrl& name)
 
 void PanoBrowser::pictureArrived(QNetworkReply* reply, const QUrl& url)
 {
-    replies_.remove(url);
     reply->deleteLater();
-    ++arrived_;
     const InetReply answer = readFinishedReply(*reply, fetcher_->transferTimeout());
-    QImage image;
-    if (judgeAnswer(answer, BodyCheck::Image) == FetchResult::Stored)
-        image.loadFromData(answer.body);
+    // A photo of several MiB takes a while to decode: on a worker. The
+    // picture stays among the pending ones until it is decoded; one
+    // decoded after the page was left (stopLoading) is dropped.
+    const quint64 page = page_;
+    startOnWorker(
+        this, [answer] { return pictureOfAnswer(answer); },
+        [this, page, url](const QImage& image) {
+            if (page == page_)
+                pictureDecoded(url, image);
+        });
+}
+
+void PanoBrowser::pictureDecoded(const QUrl& url, const QImage& image)
+{
+    replies_.remove(url);
+    ++arrived_;
     pictures_.insert(url, image);  // an empty picture is not asked for again
     if (!image.isNull()) {
         document()->addResource(QTextDocument::ImageResource, url, image);

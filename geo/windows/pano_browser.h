@@ -22,6 +22,8 @@ class PanoBrowser : public QTextBrowser {
 public:
     // The largest picture of a page read: a panorama photo is a few MiB.
     static constexpr qint64 kPictureCapBytes = 8LL * 1024 * 1024;
+    // The longest one picture may take, however the server trickles it.
+    static constexpr int kPictureDeadlineMs = 60000;
 
     PanoBrowser(InetFetcher& fetcher, QWidget* parent = nullptr);
     ~PanoBrowser() override;
@@ -51,13 +53,18 @@ signals:
 
 private:
     void pictureArrived(QNetworkReply* reply, const QUrl& url);
+    void pictureDecoded(const QUrl& url, const QImage& image);
     void reportProgress();
 
     InetFetcher* fetcher_;
     QString html_;
     QUrl base_;
     QHash<QUrl, QImage> pictures_;
+    // The pictures asked for and not yet decoded: their transfer, null
+    // once it has ended and the picture is decoded on a worker.
     QHash<QUrl, QPointer<QNetworkReply>> replies_;
+    // Counts stopLoading(): a decode started before the last one is dropped.
+    quint64 page_ = 0;
     int asked_ = 0;
     int arrived_ = 0;
 };

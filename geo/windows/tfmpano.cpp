@@ -146,7 +146,7 @@ void TfmPano::openAddress(const QString& address)
     QNetworkRequest request;
     if (!fetcher_->prepareRequest(url.toString(), request, nullptr))
         return;
-    page_ = fetcher_->get(request, kPageCapBytes);
+    page_ = fetcher_->get(request, kPageCapBytes, kPageDeadlineMs);
     QNetworkReply* reply = page_;
     const QString shown = url.toString();
     connect(reply, &QNetworkReply::finished, this, [this, reply, shown] { pageArrived(reply, shown); });

@@ -30,6 +30,8 @@ class TfmPano : public QDialog {
 public:
     // The largest page read (its pictures are read by the browser).
     static constexpr qint64 kPageCapBytes = 4LL * 1024 * 1024;
+    // The longest the page may take, however the server trickles it.
+    static constexpr int kPageDeadlineMs = 60000;
 
     explicit TfmPano(QWidget* parent = nullptr);
     ~TfmPano() override;

@@ -129,7 +129,7 @@ void TfmSearch::search()
         failed(why);
         return;
     }
-    reply_ = fetcher_->get(request, kAnswerCapBytes);
+    reply_ = fetcher_->get(request, kAnswerCapBytes, kAnswerDeadlineMs);
     QNetworkReply* reply = reply_;
     connect(reply, &QNetworkReply::finished, this, [this, reply, chosen] { answered(reply, chosen); });
 }

@@ -33,6 +33,8 @@ class TfmSearch : public QDialog {
 public:
     // The largest search answer read: a list of places is tens of KiB.
     static constexpr qint64 kAnswerCapBytes = 2LL * 1024 * 1024;
+    // The longest the answer may take, however the server trickles it.
+    static constexpr int kAnswerDeadlineMs = 30000;
 
     explicit TfmSearch(QWidget* parent = nullptr);
     ~TfmSearch() override;

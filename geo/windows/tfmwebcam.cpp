@@ -2,6 +2,7 @@
 
 #include "map/inet_fetcher.h"
 #include "platform/reachability.h"
+#include "platform/worker_call.h"
 #include "shell/language.h"
 #include "shell/settings.h"
 
@@ -128,6 +129,10 @@ void TfmWebCam::stop()
 {
     if (timer_)
         timer_->stop();
+    if (decoding_) {
+        decoding_ = false;
+        ++decodeRefresh_;
+    }
     if (QNetworkReply* reply = reply_.data()) {
         reply_.clear();
         reply->disconnect(this);
@@ -161,7 +166,7 @@ void TfmWebCam::refresh_scr()
         emit refreshed();
         return;
     }
-    reply_ = fetcher_->get(request, kPictureCapBytes);
+    reply_ = fetcher_->get(request, kPictureCapBytes, kPictureDeadlineMs);
     connect(reply_.data(), &QNetworkReply::finished, this, &TfmWebCam::onFetched);
 }
 
@@ -173,16 +178,25 @@ void TfmWebCam::onFetched()
         return;
     reply->deleteLater();
     const InetReply answer = readFinishedReply(*reply, fetcher_->transferTimeout());
-    QImage image;
-    if (judgeAnswer(answer, BodyCheck::Image) == FetchResult::Stored)
-        image.loadFromData(answer.body);
-    if (!image.isNull())
-        answered(image);
-    else
-        silent(QImage());
-    if (isVisible())
-        timer_->start();
-    emit refreshed();
+    // A camera frame of several MiB takes a while to decode: on a worker,
+    // the window going on meanwhile. A refresh stopped meanwhile (the
+    // viewer closed) drops the picture.
+    const quint64 refresh = ++decodeRefresh_;
+    decoding_ = true;
+    startOnWorker(
+        this, [answer] { return pictureOfAnswer(answer); },
+        [this, refresh](const QImage& image) {
+            if (refresh != decodeRefresh_)
+                return;
+            decoding_ = false;
+            if (!image.isNull())
+                answered(image);
+            else
+                silent(QImage());
+            if (isVisible())
+                timer_->start();
+            emit refreshed();
+        });
 }
 
 void TfmWebCam::answered(const QImage& image)

@@ -3,8 +3,8 @@
 // every five seconds while the viewer is open. The camera's host is probed
 // first; a host that does not answer (or a link without one) gives the error
 // picture. The snapshot is fetched without waiting (a transfer stalled for
-// about ten seconds is given up) into memory and shown stretched; an answer
-// that is not a whole picture empties the picture.
+// about ten seconds is given up) into memory, decoded on a worker and shown
+// stretched; an answer that is not a whole picture empties the picture.
 //
 // Once the camera has given a picture, a refresh that gets none (the host
 // silent, the transfer failed or given up, an answer that is no picture)
@@ -35,6 +35,8 @@ public:
     static constexpr int kTransferTimeoutMs = 10000;
     // The largest camera picture read: a full-size JPEG frame is a few MiB.
     static constexpr qint64 kPictureCapBytes = 8LL * 1024 * 1024;
+    // The longest one snapshot may take, however the camera trickles it.
+    static constexpr int kPictureDeadlineMs = 30000;
 
     explicit TfmWebCam(QWidget* parent = nullptr);
     ~TfmWebCam() override;
@@ -56,7 +58,10 @@ public:
 
     // One refresh: the probe, then the fetch (its end restarts the timer).
     void refresh_scr();
-    bool fetching() const { return !reply_.isNull(); }
+    // From the request until its picture is decoded (or the refresh stopped).
+    bool fetching() const { return !reply_.isNull() || decoding_; }
+    // The snapshot has arrived and is being decoded on a worker.
+    bool decoding() const { return decoding_; }
     // The picture shown (null when empty).
     QImage picture() const { return picture_; }
     QTimer* timer() const { return timer_; }
@@ -88,6 +93,10 @@ private:
     std::unique_ptr<InetFetcher> fetcher_;
     QTimer* timer_ = nullptr;
     QPointer<QNetworkReply> reply_;
+    // The answer's picture is being decoded on a worker; its result is
+    // taken only while decodeRefresh_ is still the one it was started with.
+    bool decoding_ = false;
+    quint64 decodeRefresh_ = 0;
     QImage picture_;
     bool cameraPicture_ = false;  // picture_ came from the camera
     QDateTime silentSince_;

@@ -153,7 +153,7 @@ void TfmInet::navigate(const QString& url)
         emit pageFinished();
         return;
     }
-    QNetworkReply* reply = inet_->get(request, kPageCapBytes);
+    QNetworkReply* reply = inet_->get(request, kPageCapBytes, kPageDeadlineMs);
     reply_ = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
 }

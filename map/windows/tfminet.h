@@ -32,6 +32,8 @@ class TfmInet : public QDialog {
 public:
     // The largest page the browser window reads.
     static constexpr qint64 kPageCapBytes = 4LL * 1024 * 1024;
+    // The longest the page may take, however the server trickles it.
+    static constexpr int kPageDeadlineMs = 60000;
 
     explicit TfmInet(QWidget* parent = nullptr);
     ~TfmInet() override;

@@ -1,6 +1,7 @@
 // The web-camera viewer against a local HTTP server: the host of a link,
 // the snapshot shown, an answer that is no picture, a stalled camera closed
-// meanwhile, and the error picture of a camera whose host does not answer.
+// meanwhile, a large snapshot decoded off the window's thread, and the
+// error picture of a camera whose host does not answer.
 #include "geo/windows/tfmwebcam.h"
 
 #include "tests/support/fake_http_server.h"
@@ -126,6 +127,45 @@ TEST_F(WebCamTest, AStalledCameraClosedMeanwhileLeavesNothingRunning)
     viewer.close();
     EXPECT_FALSE(viewer.fetching());
     EXPECT_FALSE(viewer.timer()->isActive());
+}
+
+// A picture of few bytes can take a second or more to decode: that runs on
+// a worker while the window goes on, and a viewer closed meanwhile drops it.
+TEST_F(WebCamTest, ALargeSnapshotIsDecodedWhileTheWindowGoesOn)
+{
+    QImage large(4000, 4000, QImage::Format_RGB32);
+    large.fill(QColor(20, 120, 60));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(large.save(&buffer, "PNG"));
+    server.serveBytes("/large.png", png, "image/png");
+    viewer.link = server.url("/large.png").toString();
+    const auto waitDecoding = [this] {
+        QElapsedTimer t;
+        t.start();
+        while (!viewer.decoding() && viewer.fetching() && t.elapsed() < testCapMs(kHangCapMs))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return viewer.decoding();
+    };
+
+    // Closed while the picture is decoded: nothing is shown, nothing runs.
+    viewer.show();
+    ASSERT_TRUE(waitDecoding());
+    viewer.close();
+    EXPECT_FALSE(viewer.fetching());
+    EXPECT_FALSE(viewer.timer()->isActive());
+    EXPECT_TRUE(viewer.picture().isNull());
+
+    // Left open, the picture comes once decoded and the refresh goes on.
+    const int before = refreshes;
+    viewer.show();
+    ASSERT_TRUE(waitDecoding());
+    EXPECT_TRUE(viewer.picture().isNull());
+    ASSERT_TRUE(waitRefresh(before));
+    EXPECT_EQ(viewer.picture().size(), QSize(4000, 4000));
+    EXPECT_TRUE(viewer.timer()->isActive());
+    viewer.close();
 }
 
 TEST_F(WebCamTest, AHostThatDoesNotAnswerGivesTheErrorPicture)

@@ -90,6 +90,48 @@ TEST(CappedReply, ReadsWhatFitsAndRefusesMoreWithoutReadingItWhole)
     }
 }
 
+// An answer that keeps trickling under the cap makes progress all the time
+// (Qt's transfer timeout never ends it): the deadline does, and closes the
+// connection; an answer that comes in time is not touched by its deadline.
+TEST(CappedReply, ATricklingAnswerIsGivenUpAtItsDeadline)
+{
+    constexpr int kDeadlineMs = 2000;
+    FakeHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    QList<QByteArray> bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes << QByteArray(1, 'v');
+    server.serveSlow("/trickle", bytes, 50, "text/plain");
+    server.serve("/quick", HttpReply::bytes("1.0\r\n", "text/plain"));
+    QNetworkAccessManager nam;
+
+    struct Case {
+        const char* path;
+        bool late;
+    };
+    for (const Case c : {Case{"/trickle", true}, Case{"/quick", false}}) {
+        SCOPED_TRACE(c.path);
+        QNetworkRequest request(server.url(c.path));
+        request.setTransferTimeout(60000);
+        std::unique_ptr<QNetworkReply> reply(nam.get(request));
+        CappedReply* capped = CappedReply::attach(reply.get(), 64 * 1024);
+        capped->setDeadline(kDeadlineMs);
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        EXPECT_EQ(capped->timedOut(), c.late);
+        EXPECT_FALSE(capped->tooLarge());
+        if (c.late) {
+            EXPECT_EQ(reply->error(), QNetworkReply::OperationCanceledError);
+            const auto sent = [&] { return server.sentBodies().last(); };
+            ASSERT_TRUE(waitUntil([&] { return sent().ended; }));
+            EXPECT_TRUE(sent().cutByClient);
+        } else {
+            EXPECT_EQ(reply->error(), QNetworkReply::NoError);
+            EXPECT_EQ(capped->takeBody(), QByteArray("1.0\r\n"));
+        }
+    }
+    EXPECT_EQ(answerTooLateText(8000), QStringLiteral("ответ не получен за 8 с"));
+}
+
 TEST(CappedReply, TheRefusalSaysTheCap)
 {
     EXPECT_EQ(answerTooLargeText(4LL * 1024 * 1024), QStringLiteral("ответ сервера больше 4 МБ"));
