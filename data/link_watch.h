@@ -12,6 +12,8 @@
 #include <QString>
 #include <QThread>
 
+class QTimer;
+
 namespace corvane {
 
 class LinkProbe;
@@ -85,7 +87,7 @@ private:
     int m_intervalMs;
     QString m_name;
     bool m_open = false;
-    class QTimer* m_timer = nullptr;
+    QTimer* m_timer = nullptr;
 };
 
 }  // namespace corvane
