@@ -635,12 +635,16 @@ void WindowState::restoreWindow()
     // available area of the primary screen.
     const Settings start;
     const QRect never(start.mainWindowLeft, start.mainWindowTop, start.mainWindowWidth, start.mainWindowHeight);
-    const QRect placed = saved == never && !screens.empty() ? screens.front() : clampToScreens(saved, screens);
-    controls_.setWindowGeometry(name(kMain), placed);
-    // A window saved maximised (or never saved) opens maximised: the window
-    // manager then keeps its frame on the screen whatever its docks hold.
-    if (fillsAScreen(placed, screens))
-        controls_.setWindowMaximized(name(kMain));
+    if (saved == never && !screens.empty()) {
+        controls_.setWindowGeometry(name(kMain), screens.front());
+    } else {
+        const QRect placed = clampToScreens(saved, screens);
+        controls_.setWindowGeometry(name(kMain), placed);
+        // A window saved maximised opens maximised: the window manager then
+        // keeps its frame on the screen whatever its docks hold.
+        if (fillsAScreen(placed, screens))
+            controls_.setWindowMaximized(name(kMain));
+    }
     write(kMain, name("btGPS"), K::Down, s.instrumentsShown);
     show(kMain, "pGPS", s.instrumentsShown);
     const QRect panel = controls_.windowGeometry(QStringLiteral("pGPS"));

@@ -171,8 +171,7 @@ public:
     // dock panels and the ribbon.
     void restoreControls();
     // Step 19: the main window's geometry (kept on the screens; maximised
-    // when it filled a screen, as at the first start) and the instruments
-    // panel.
+    // when it was saved filling a screen) and the instruments panel.
     void restoreWindow();
     // Step 21: the shifts panel.
     void restoreShifts();

@@ -16,7 +16,6 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QToolButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <initializer_list>
@@ -103,27 +102,12 @@ bool TForm1::placeGlobe(QWidget* globe)
 
 void TForm1::placeInPanel(QWidget* panel, QWidget* content)
 {
+    content->setParent(panel);
     if (!panel->layout()) {
         auto* layout = new QVBoxLayout(panel);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    if (panel == paPlayer) {
-        content->setParent(panel);
-        panel->layout()->addWidget(content);
-        return;
-    }
-    // A dock panel scrolls its content down when the dock is lower than the
-    // content's least height: the tallest panel's least height would
-    // otherwise be the dock's, and the docks would make the main window
-    // taller than the screen. Its width stays the content's least width.
-    auto* scroll = new QScrollArea(panel);
-    scroll->setObjectName(panel->objectName() + QStringLiteral("Scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    scroll->setMinimumWidth(content->minimumSizeHint().width());
-    panel->layout()->addWidget(scroll);
+    panel->layout()->addWidget(content);
 }
 
 void TForm1::placePointList(QWidget* list)

@@ -124,7 +124,7 @@ TEST_F(RoutesWholeProgram, LayingThreePointsAndSavingDrawsTheRouteOnceItsBoxIsTi
     ui(run.form1).btLaidRoutes->click();
     EXPECT_TRUE(run.form1->isPanelOpen(ui(run.form1).paLaidRoutes));
     RoutesPanel& panel = run.panel();
-    EXPECT_TRUE(ui(run.form1).paLaidRoutes->isAncestorOf(&panel));
+    EXPECT_EQ(panel.parentWidget(), ui(run.form1).paLaidRoutes);
     MapView* view = map.view();
     ASSERT_NE(view, nullptr);
     map.map.curLon = 37.6;

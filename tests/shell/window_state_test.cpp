@@ -442,10 +442,8 @@ TEST_F(WindowStateTest, MainWindowNeverPlacedFillsThePrimaryScreensAvailableArea
     w.restoreWindow();
     EXPECT_EQ(controls.geometry["Form1"], QRect(0, 0, 1366, 740));
 
-    EXPECT_EQ(controls.maximized, std::vector<QString>{"Form1"});
 
     // Saved once: kept (on the screen).
-    controls.maximized.clear();
     s.mainWindowWidth = 1100;
     w.restoreWindow();
     EXPECT_EQ(controls.geometry["Form1"], QRect(0, 0, 1100, 700));
