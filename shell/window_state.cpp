@@ -436,6 +436,19 @@ QRect clampToScreens(const QRect& saved, std::span<const QRect> screens)
     return r;
 }
 
+bool fillsAScreen(const QRect& saved, std::span<const QRect> screens)
+{
+    // The most a window manager's frame takes: borders on either side, a
+    // title bar and a border below it.
+    constexpr int kFrameWidth = 16;
+    constexpr int kFrameHeight = 48;
+    for (const QRect& s : screens)
+        if (saved.topLeft() == s.topLeft() && saved.width() <= s.width() && saved.height() <= s.height()
+            && saved.width() >= s.width() - kFrameWidth && saved.height() >= s.height() - kFrameHeight)
+            return true;
+    return false;
+}
+
 QStringList WindowStateParts::missing() const
 {
     QStringList out;
@@ -622,10 +635,16 @@ void WindowState::restoreWindow()
     // available area of the primary screen.
     const Settings start;
     const QRect never(start.mainWindowLeft, start.mainWindowTop, start.mainWindowWidth, start.mainWindowHeight);
-    if (saved == never && !screens.empty())
+    if (saved == never && !screens.empty()) {
         controls_.setWindowGeometry(name(kMain), screens.front());
-    else
-        controls_.setWindowGeometry(name(kMain), clampToScreens(saved, screens));
+    } else {
+        const QRect placed = clampToScreens(saved, screens);
+        controls_.setWindowGeometry(name(kMain), placed);
+        // A window saved maximised opens maximised: the window manager then
+        // keeps its frame on the screen whatever its docks hold.
+        if (fillsAScreen(placed, screens))
+            controls_.setWindowMaximized(name(kMain));
+    }
     write(kMain, name("btGPS"), K::Down, s.instrumentsShown);
     show(kMain, "pGPS", s.instrumentsShown);
     const QRect panel = controls_.windowGeometry(QStringLiteral("pGPS"));

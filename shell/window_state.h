@@ -67,6 +67,8 @@ public:
     // A window's outer position and size; invalid (null) when it does not exist.
     virtual QRect windowGeometry(const QString& window) const = 0;
     virtual void setWindowGeometry(const QString& window, const QRect& geometry) = 0;
+    // Maximises a window on its screen (at its showing when it is hidden).
+    virtual void setWindowMaximized(const QString& window) = 0;
     virtual void setWindowVisible(const QString& window, bool visible) = 0;
     // The available areas of the screens that exist now, the primary first.
     virtual std::vector<QRect> screens() const = 0;
@@ -151,6 +153,12 @@ inline constexpr int kRastersPanelMinWidth = 220;
 // lies inside a screen already; unchanged without screens.
 QRect clampToScreens(const QRect& saved, std::span<const QRect> screens);
 
+// Whether a window rectangle as saved (its frame's top left, its inner size)
+// fills the available area of one of `screens`: its frame at the area's top
+// left corner and its inner size short of the area by no more than a frame
+// (title bar and borders) takes. A maximised window is saved so.
+bool fillsAScreen(const QRect& saved, std::span<const QRect> screens);
+
 class WindowState {
 public:
     WindowState(Settings& settings, WindowControls& controls, WindowStateParts parts = {});
@@ -162,8 +170,8 @@ public:
     // Step 16: every control from its setting, the dependent states, the
     // dock panels and the ribbon.
     void restoreControls();
-    // Step 19: the main window's geometry (kept on the screens) and the
-    // instruments panel.
+    // Step 19: the main window's geometry (kept on the screens; maximised
+    // when it was saved filling a screen) and the instruments panel.
     void restoreWindow();
     // Step 21: the shifts panel.
     void restoreShifts();

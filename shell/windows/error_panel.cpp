@@ -7,10 +7,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMainWindow>
 #include <QStringListModel>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvane {
 
@@ -78,7 +81,16 @@ ErrorPanel::ErrorPanel(ErrorLog& log, QWidget* parent) : QFrame(parent), log_(lo
 
 void ErrorPanel::showPanel()
 {
-    setGeometry(24, 138, 320, 320);
+    // Left 24, top 138 of the main window, counted from the map area's
+    // corner when docks stand left of or above the map: the panel never
+    // covers a dock panel's controls.
+    QRect place(24, 138, 320, 320);
+    if (auto* main = qobject_cast<QMainWindow*>(parentWidget()); main && main->centralWidget()) {
+        const QRect map = main->centralWidget()->geometry();
+        place.moveLeft(std::max(place.left(), map.left() + place.left()));
+        place.moveTop(std::max(place.top(), map.top()));
+    }
+    setGeometry(place);
     show();
     raise();
     update();

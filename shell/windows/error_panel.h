@@ -2,7 +2,8 @@
 // The floating error panel `paErrors` ("Протокол ошибок") over the main
 // window: the list `lbErrors` of the error log, a close button, the copy
 // button `btCopyErrors` and the clear button `btClearEr`. Hidden at start;
-// whenever it is shown it sits at left 24, top 138, 320 x 320.
+// whenever it is shown it sits at left 24, top 138, 320 x 320 (moved right
+// of and below the docks, into the map area, when docks are open).
 #include <QFrame>
 
 class QListView;

@@ -110,6 +110,11 @@ void FormControls::setWindowGeometry(const QString& window, const QRect& geometr
     QWidget* w = widget(window);
     if (!w)
         return;
+    // A maximised window's place is the window manager's: a resize would
+    // take the window out of that state (the options' apply pass restores
+    // the geometry it has just saved).
+    if (w->isWindow() && (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
     if (geometry.width() > 0 && geometry.height() > 0)
         w->resize(geometry.size());
     // A window's position is its frame's, as windowGeometry reads it.
@@ -117,6 +122,12 @@ void FormControls::setWindowGeometry(const QString& window, const QRect& geometr
         placeFrame(*w, geometry.topLeft());
     else
         w->move(geometry.topLeft());
+}
+
+void FormControls::setWindowMaximized(const QString& window)
+{
+    if (QWidget* w = widget(window); w && w->isWindow())
+        w->setWindowState(w->windowState() | Qt::WindowMaximized);
 }
 
 void FormControls::setWindowVisible(const QString& window, bool visible)

@@ -36,6 +36,7 @@ public:
     QVariant dockPanelWidth(const QString& panel) const override;
     QRect windowGeometry(const QString& window) const override;
     void setWindowGeometry(const QString& window, const QRect& geometry) override;
+    void setWindowMaximized(const QString& window) override;
     void setWindowVisible(const QString& window, bool visible) override;
     std::vector<QRect> screens() const override;
     void setRibbonExpanded(bool expanded) override;

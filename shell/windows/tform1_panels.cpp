@@ -33,6 +33,11 @@ void TForm1::buildDockPanels()
     panels->setTabPosition(QTabWidget::North);
     panels->setUsesScrollButtons(false);
     panels->setElideMode(Qt::ElideRight);
+    // The dock never asks for more height than a low screen has (the
+    // tallest panel's least height was 776 px): the main window's least
+    // height is the ribbon's, the map's and the status bar's, and a panel
+    // taller than the dock is cut at its bottom.
+    panels->setMinimumHeight(1);
     dkPanels->setWidget(panels);
     addDockWidget(Qt::LeftDockWidgetArea, dkPanels);
     dkPanels->hide();

@@ -21,12 +21,17 @@
 #include "shell/windows/ribbon_group.h"
 #include "shell/windows/tfmoptions.h"
 #include "tests/support/test_caps.h"
+#include "tests/app/wired_run.h"
+#include "tests/support/virtual_display.h"
+#include "tests/support/window_manager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDialog>
+#include <QDockWidget>
+#include <QStatusBar>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -515,6 +520,128 @@ TEST_F(ScreenFitInside, TheRouteLengthBoxShowsEveryLengthWhole)
         EXPECT_LE(lineEditShortfall(panel->edLLength), 0)
             << shown.toStdString() << " in " << panel->edLLength->width() << " px";
         EXPECT_EQ(panel->edLLength->cursorPosition(), 0) << shown.toStdString() << ": its start in view";
+    }
+}
+
+// The main window on a 1366 x 768 laptop under a window manager (a real X
+// server), maximised with every dock panel and the player bar open:
+// "Применить" in the options, a switch to English and back, and a restart
+// keep it maximised with its frame, the status bar and the player bar on the
+// screen, and the docks above the status bar.
+const char* const kDockPanels[] = {"paBookMarks", "paLaidRoutes", "paGlue",    "paGPS",     "paRaces",
+                                   "paGrObjects", "paAlarm",      "paReports", "paSchedule"};
+
+QRect onScreen(const QWidget* w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// What is wrong with the main window's place: empty when it is maximised,
+// its frame inside the available area, and the status bar, the player bar
+// and the docks inside the frame with the docks above the status bar.
+QStringList misplaced(TForm1* main)
+{
+    const QRect area = main->screen()->availableGeometry();
+    QStringList out;
+    if (!main->isMaximized())
+        out << QStringLiteral("not maximised");
+    if (!area.contains(main->frameGeometry()))
+        out << QStringLiteral("frame %1 outside %2").arg(where(main->frameGeometry()), where(area));
+    // Filling the area: the window manager has given it the maximised size.
+    if (main->frameGeometry().height() < area.height() - 8 || main->frameGeometry().width() < area.width() - 8)
+        out << QStringLiteral("frame %1 does not fill %2").arg(where(main->frameGeometry()), where(area));
+    const QRect status = onScreen(main->statusBar());
+    if (!main->statusBar()->isVisible() || !area.contains(status))
+        out << QStringLiteral("status bar at %1").arg(where(status));
+    if (auto* player = main->findChild<QWidget*>(QStringLiteral("paPlayer")); player && player->isVisible())
+        if (!area.contains(onScreen(player)) || onScreen(player).bottom() >= status.top())
+            out << QStringLiteral("player bar at %1, status bar at %2").arg(where(onScreen(player)), where(status));
+    if (auto* dock = main->findChild<QDockWidget*>(QStringLiteral("dkPanels")); dock && dock->isVisible())
+        if (onScreen(dock).bottom() >= status.top())
+            out << QStringLiteral("docks at %1 over the status bar at %2").arg(where(onScreen(dock)), where(status));
+    return out;
+}
+
+// Waits for the window manager to give the window its place, then lets a
+// wrong growth have its chance before the place is read.
+QStringList misplacedAfterSettling(TForm1* main)
+{
+    test::runEventsUntil([main] { return misplaced(main).isEmpty(); }, 20000);
+    test::runEventsFor(1500);
+    return misplaced(main);
+}
+
+// The options dialog opened from the menu, its language set to `language`
+// and "Применить" clicked.
+void applyOptions(TfmOptions* options, TForm1* main, int language)
+{
+    QTimer::singleShot(300, options, [options, language] {
+        options->cbLanguage->setCurrentIndex(language);
+        options->btAppGoogleClick();
+        if (options->isVisible())
+            options->reject();
+    });
+    main->PrMenuMenuItems0Click();
+}
+
+class MainWindowFit : public test::ProgramDatabaseTest {
+protected:
+    MainWindowFit() : ProgramDatabaseTest(QStringLiteral("winfit")) {}
+};
+
+TEST(MainWindowFitUnderX, Laptop1366x768WithOpenbox)
+{
+    test::runAgainUnderXvfb(QStringLiteral("MainWindowFit.*"), 1, 300000, QSize(1366, 768));
+}
+
+TEST_F(MainWindowFit, StaysMaximisedOnTheScreenThroughTheOptionsTheLanguageAndARestart)
+{
+    if (!qEnvironmentVariableIsSet(test::kExpectPlatform))
+        GTEST_SKIP() << "needs an X server and a window manager (run by MainWindowFitUnderX.*)";
+    ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(test::kExpectPlatform));
+    // As the program's entry does.
+    ScreenKeeper::install();
+    test::WindowManager wm;
+    ASSERT_TRUE(wm.start()) << wm.error();
+    // As the program's entry does: english.lng in the data root.
+    Language::instance().start();
+    {
+        test::WiredRun run(server);
+        ASSERT_TRUE(run.started());
+        TForm1* main = run.form1;
+        main->showMaximized();
+        for (const char* name : kDockPanels) {
+            QWidget* panel = main->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_NE(panel, nullptr) << name;
+            main->setPanelOpen(panel, true);
+        }
+        main->showPlayerBar(true);
+        QStringList faults = misplacedAfterSettling(main);
+        EXPECT_TRUE(faults.isEmpty()) << "every panel open: " << faults.join(u'\n').toStdString();
+
+        TfmOptions* options = run.app.forms.fmOptions.data();
+        ASSERT_NE(options, nullptr);
+        const struct {
+            const char* when;
+            int language;
+        } steps[] = {{"Применить", 0}, {"English", 1}, {"Russian again", 0}};
+        for (const auto& step : steps) {
+            applyOptions(options, main, step.language);
+            ASSERT_EQ(run.app.settings.language, step.language) << step.when;
+            faults = misplacedAfterSettling(main);
+            EXPECT_TRUE(faults.isEmpty()) << step.when << ": " << faults.join(u'\n').toStdString();
+        }
+    }
+    {
+        test::WiredRun run(server);
+        ASSERT_TRUE(run.started());
+        // Every panel comes back open (the alarms' only while the alarms are on).
+        for (const char* name : kDockPanels)
+            if (qstrcmp(name, "paAlarm") != 0 || run.app.settings.useAlarms)
+                EXPECT_TRUE(run.form1->isPanelOpen(run.form1->findChild<QWidget*>(QString::fromLatin1(name))))
+                    << name;
+        const QStringList faults = misplacedAfterSettling(run.form1);
+        EXPECT_TRUE(faults.isEmpty()) << "after a restart: " << faults.join(u'\n').toStdString();
     }
 }
 

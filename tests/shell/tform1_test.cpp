@@ -368,6 +368,30 @@ TEST_F(FrameTest, TheErrorPanelShowsAtItsPlaceAndCopiesAndClears)
     EXPECT_TRUE(ui(form).paErrors->isVisibleTo(form));
 }
 
+// With the Rasters panel docked left of the map, the error panel opens in
+// the map area, beside the dock and not over its controls.
+TEST_F(FrameTest, TheErrorPanelOpensBesideAnOpenDock)
+{
+    form->resize(1366, 740);
+    form->show();
+    ui(form).btRastr->click();
+    ASSERT_TRUE(form->isPanelOpen(ui(form).paGlue));
+    QCoreApplication::processEvents();
+    auto* dock = form->findChild<QWidget*>(QStringLiteral("dkPanels"));
+    ASSERT_NE(dock, nullptr);
+    ASSERT_GT(dock->width(), 100);
+    app.errors_Lines_Add(QStringLiteral("Сбой"));
+    const QRect panel = ui(form).paErrors->geometry();
+    const QRect docked = dock->geometry();
+    const QRect map = form->centralWidget()->geometry();
+    const auto where = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+    EXPECT_FALSE(panel.intersects(docked)) << where(panel) << " over the dock at " << where(docked);
+    EXPECT_TRUE(map.contains(panel)) << where(panel) << ", map area " << where(map);
+    EXPECT_EQ(panel.size(), QSize(320, 320));
+}
+
 TEST_F(FrameTest, TheStatusLogListShowsAndSelectsTheLastLine)
 {
     app.Memo_Lines_Add(QStringLiteral("один"));

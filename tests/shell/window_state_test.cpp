@@ -119,6 +119,7 @@ public:
         return it == geometry.end() ? QRect() : it->second;
     }
     void setWindowGeometry(const QString& window, const QRect& g) override { geometry[window] = g; }
+    void setWindowMaximized(const QString& window) override { maximized.push_back(window); }
     void setWindowVisible(const QString& window, bool v) override { windowVisible[window] = v; }
     std::vector<QRect> screens() const override { return screenList; }
     void setRibbonExpanded(bool expanded) override { ribbonExpanded = expanded; }
@@ -148,6 +149,7 @@ public:
     std::map<QString, QRect> geometry{{"fmStatObjects", QRect(0, 0, 300, 540)},
                                       {"pGPS", QRect(33, 147, 200, 120)}};
     std::map<QString, bool> windowVisible;
+    std::vector<QString> maximized;
     std::vector<QRect> screenList{QRect(0, 0, 1920, 1080)};
     std::optional<bool> ribbonExpanded;
     QString failingWindow;
@@ -440,10 +442,46 @@ TEST_F(WindowStateTest, MainWindowNeverPlacedFillsThePrimaryScreensAvailableArea
     w.restoreWindow();
     EXPECT_EQ(controls.geometry["Form1"], QRect(0, 0, 1366, 740));
 
+
     // Saved once: kept (on the screen).
     s.mainWindowWidth = 1100;
     w.restoreWindow();
     EXPECT_EQ(controls.geometry["Form1"], QRect(0, 0, 1100, 700));
+    EXPECT_TRUE(controls.maximized.empty());
+}
+
+// A window saved maximised (its frame at the area's corner, its inner size
+// the area less the frame) opens maximised again, also on a smaller screen
+// than it was saved on; one the user made smaller keeps its size.
+TEST_F(WindowStateTest, MainWindowSavedMaximisedOpensMaximised)
+{
+    controls.screenList = {QRect(0, 0, 1366, 740), QRect(1366, 0, 1920, 1050)};
+    const struct {
+        QRect saved;
+        QRect placed;
+        bool maximised;
+    } cases[] = {
+        {QRect(0, 0, 1366, 719), QRect(0, 0, 1366, 719), true},          // openbox's maximised laptop
+        {QRect(0, 0, 1360, 712), QRect(0, 0, 1360, 712), true},          // with borders
+        {QRect(1366, 0, 1920, 1029), QRect(1366, 0, 1920, 1029), true},  // on the second screen
+        {QRect(0, 0, 1366, 942), QRect(0, 0, 1366, 740), true},          // taller than the screen
+        {QRect(0, 0, 1920, 1200), QRect(0, 0, 1366, 740), true},         // saved on a larger screen
+        {QRect(0, 0, 1300, 719), QRect(0, 0, 1300, 719), false},         // narrower
+        {QRect(0, 0, 1366, 600), QRect(0, 0, 1366, 600), false},         // lower
+        {QRect(40, 30, 1300, 700), QRect(40, 30, 1300, 700), false},     // away from the corner
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        s.mainWindowLeft = c.saved.left();
+        s.mainWindowTop = c.saved.top();
+        s.mainWindowWidth = c.saved.width();
+        s.mainWindowHeight = c.saved.height();
+        controls.maximized.clear();
+        WindowState w(s, controls, fake.parts());
+        w.restoreWindow();
+        EXPECT_EQ(controls.geometry["Form1"], c.placed) << c.saved.width() << "x" << c.saved.height();
+        EXPECT_EQ(controls.maximized.size(), c.maximised ? 1u : 0u) << c.saved.width() << "x" << c.saved.height();
+    }
 }
 
 TEST(ClampToScreens, MovesAndShrinksOntoTheBestScreen)

@@ -26,7 +26,7 @@ constexpr int kAttempts = 8;
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay()
+VirtualDisplay::VirtualDisplay(QSize size)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
@@ -36,7 +36,7 @@ VirtualDisplay::VirtualDisplay()
         proc_.setProgram(xvfb);
         proc_.setArguments({QStringLiteral(":%1").arg(display), QStringLiteral("-displayfd"),
                             QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                            QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()), QStringLiteral("-nolisten"),
                             QStringLiteral("tcp"), QStringLiteral("-noreset")});
         proc_.setProcessChannelMode(QProcess::SeparateChannels);
         proc_.start();
@@ -77,13 +77,13 @@ VirtualDisplay::~VirtualDisplay()
     proc_.waitForFinished(5000);
 }
 
-void runAgainUnderXvfb(const QString& filter, int passed, int timeoutMs)
+void runAgainUnderXvfb(const QString& filter, int passed, int timeoutMs, QSize screen)
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         GTEST_SKIP() << "already on an X server: the tests ran there";
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "no Xvfb";
-    VirtualDisplay display;
+    VirtualDisplay display(screen);
     if (display.name().isEmpty())
         GTEST_SKIP() << "Xvfb did not start";
     QProcess child;
