@@ -167,6 +167,12 @@ void CompletedRunsPage::buildLists(QVBoxLayout* top)
     lbRead->setWordWrap(true);
     lbRead->hide();
     top->addWidget(lbRead);
+    // A switch of language while the list is being read shows "reading" in
+    // the new language.
+    connect(&Language::instance(), &Language::languageChanged, lbRead, [this] {
+        if (listRead_.isReading() && !listRead_.isWaitingForTable())
+            lbRead->setText(readingText());
+    });
     auto* split = new QSplitter(Qt::Vertical, this);
     lvRaces = new QTreeWidget(split);
     lvRaces->setObjectName(QStringLiteral("lvRaces"));
@@ -279,6 +285,7 @@ void CompletedRunsPage::tbSelSchedClick()
             return runs;
         },
         [this](QVector<CompletedRun> runs) {
+            lbRead->clear();
             lbRead->hide();
             showRuns(std::move(runs));
         },

@@ -170,6 +170,9 @@ QWidget* SchedulePanel::buildBasePage()
     lbRead->setWordWrap(true);
     lbRead->hide();
     column->addWidget(lbRead);
+    // A switch of language while a list is being read shows "reading" in
+    // the new language.
+    connect(&Language::instance(), &Language::languageChanged, lbRead, [this] { showReadState(); });
     auto* split = new QSplitter(Qt::Vertical, page);
     column->addWidget(split);
     buildSchedulesBlock(split);
@@ -372,6 +375,8 @@ void SchedulePanel::showReadState()
         lbRead->setText(notes.join(u'\n'));
     else if (isReading())
         lbRead->setText(readingText());
+    else
+        lbRead->clear();  // no text of the language shown before is kept
     lbRead->setVisible(!notes.isEmpty() || isReading());
 }
 

@@ -99,6 +99,12 @@ TfmPlan::TfmPlan(QWidget* parent) : QDialog(parent)
     lbRead->setWordWrap(true);
     lbRead->hide();
     top->addWidget(lbRead);
+    // A switch of language while the list is being read shows "reading" in
+    // the new language.
+    connect(&Language::instance(), &Language::languageChanged, lbRead, [this] {
+        if (read_.isReading() && !read_.isWaitingForTable())
+            lbRead->setText(readingText());
+    });
     top->addWidget(lv, 1);
 
     pa = new QFrame(this);
@@ -195,6 +201,7 @@ void TfmPlan::showEvent(QShowEvent* event)
 void TfmPlan::hideEvent(QHideEvent* event)
 {
     read_.stop();
+    lbRead->clear();
     lbRead->hide();
     QDialog::hideEvent(event);
 }
@@ -257,6 +264,7 @@ void TfmPlan::refresh_plan()
     items_.clear();
     if (!store_ || !host_) {
         read_.stop();
+        lbRead->clear();
         lbRead->hide();
         return;
     }
@@ -271,6 +279,7 @@ void TfmPlan::refresh_plan()
             return items;
         },
         [this](QVector<PlanItem> items) {
+            lbRead->clear();
             lbRead->hide();
             items_ = std::move(items);
             showItems(items_);

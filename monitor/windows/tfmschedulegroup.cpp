@@ -50,6 +50,12 @@ TfmScheduleGroup::TfmScheduleGroup(QWidget* parent) : QDialog(parent)
     lbRead->setWordWrap(true);
     lbRead->hide();
     column->addWidget(lbRead);
+    // A switch of language while the list is being read shows "reading" in
+    // the new language.
+    connect(&Language::instance(), &Language::languageChanged, lbRead, [this] {
+        if (read_.isReading() && !read_.isWaitingForTable())
+            lbRead->setText(readingText());
+    });
     column->addWidget(lv);
     askName = [this](QString& name) {
         if (!prompt_)
@@ -81,6 +87,7 @@ void TfmScheduleGroup::showEvent(QShowEvent* e)
 void TfmScheduleGroup::hideEvent(QHideEvent* e)
 {
     read_.stop();
+    lbRead->clear();
     lbRead->hide();
     QDialog::hideEvent(e);
 }
@@ -90,6 +97,7 @@ void TfmScheduleGroup::refresh_lv()
     lv->clear();
     if (!store_ || !connections_) {
         read_.stop();
+        lbRead->clear();
         lbRead->hide();
         return;
     }
@@ -104,6 +112,7 @@ void TfmScheduleGroup::refresh_lv()
             return groups;
         },
         [this](const QVector<ScheduleGroup>& groups) {
+            lbRead->clear();
             lbRead->hide();
             lv->clear();
             for (const ScheduleGroup& g : groups) {
