@@ -27,7 +27,8 @@ SchedulesWiring::SchedulesWiring(App& app, TForm1* form, MapWiring& map, DataMod
     d.point = app.forms.fmSchedulePoints;
     d.stop = app.forms.fmSchedulePoints2;
     if (d.groups)
-        d.groups->setup(&store, &app.balloon, app.forms.fmAddGrp);
+        d.groups->setup(&store, &app.balloon, app.forms.fmAddGrp, &data,
+                        [&app](const QString& line, bool append) { app.Memo_Lines_Add(line, append); });
     if (bookmarks && bookmarks->panel())
         panel_->setBookmarkSource(bookmarks->panel()->tvBookMarks);
     if (form) {
@@ -102,6 +103,11 @@ void SchedulesWiring::showOnMap(double lon, double lat)
     map_.map.curLon = lon;
     map_.map.curLat = lat;
     app_.seams.map.refresh_screen();
+}
+
+ConnectionParams SchedulesWiring::scheduleConnection()
+{
+    return data_.connection();
 }
 
 void SchedulesWiring::statusLine(const QString& text)

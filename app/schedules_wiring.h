@@ -38,6 +38,7 @@ public:
     double curLat() override;
     void showOnMap(double lon, double lat) override;
     void statusLine(const QString& text) override;
+    ConnectionParams scheduleConnection() override;
 
     // btScheduleClick after the frame opened or closed the panel.
     void btScheduleClick(bool down);

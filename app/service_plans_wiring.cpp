@@ -164,4 +164,14 @@ void ServicePlansWiring::planFailed(const QString& text)
     app_.balloon.ask(restr(2), text, BalloonKind::Error, BalloonButtons::Ok);
 }
 
+ConnectionParams ServicePlansWiring::planConnection()
+{
+    return program_.data().connection();
+}
+
+void ServicePlansWiring::planReadFailed(const QString& text)
+{
+    app_.Memo_Lines_Add(QStringLiteral("Календарь событий: ") + text);
+}
+
 }  // namespace corvane

@@ -67,6 +67,8 @@ public:
     double now() override;
     void printPlan(const QVector<PlanPrintLine>& lines) override;
     void planFailed(const QString& text) override;
+    ConnectionParams planConnection() override;
+    void planReadFailed(const QString& text) override;
 
 private:
     App& app_;

@@ -19,7 +19,7 @@ QVector<ScheduleRow> ScheduleStore::schedules()
     QSqlQuery q(db_.database());
     if (!q.exec(QStringLiteral("SELECT s.id, s.name_schedule, s.interval1, s.interval2, s.plan_fuel, s.id_group, g.name "
                                "FROM schedule s LEFT JOIN schedule_groups g ON g.id = s.id_group ORDER BY s.id"))) {
-        error_ = q.lastError().text();
+        error_ = userErrorText(q.lastError());
         return out;
     }
     while (q.next()) {
@@ -81,7 +81,7 @@ QVector<ScheduleGroup> ScheduleStore::groups()
     QVector<ScheduleGroup> out;
     QSqlQuery q(db_.database());
     if (!q.exec(QStringLiteral("SELECT id, name FROM schedule_groups ORDER BY id"))) {
-        error_ = q.lastError().text();
+        error_ = userErrorText(q.lastError());
         return out;
     }
     while (q.next())
@@ -115,7 +115,7 @@ QVector<SchedulePoint> ScheduleStore::points(qint64 scheduleId)
                              "WHERE id_schedule=? ORDER BY id"));
     q.bindValue(0, scheduleId);
     if (!q.exec()) {
-        error_ = q.lastError().text();
+        error_ = userErrorText(q.lastError());
         return out;
     }
     while (q.next()) {
@@ -226,7 +226,7 @@ QVector<ScheduleStop> ScheduleStore::stops(qint64 scheduleId)
     q.prepare(QStringLiteral("SELECT id, names, lon, lat FROM schedule_inter WHERE id_sched=? ORDER BY id"));
     q.bindValue(0, scheduleId);
     if (!q.exec()) {
-        error_ = q.lastError().text();
+        error_ = userErrorText(q.lastError());
         return out;
     }
     while (q.next())

@@ -162,6 +162,17 @@ void CompletedRunsPage::buildCommands(QVBoxLayout* top)
 // The runs, the figures of the chosen one and its points.
 void CompletedRunsPage::buildLists(QVBoxLayout* top)
 {
+    lbRead = new QLabel(this);
+    lbRead->setObjectName(QStringLiteral("lbRead"));
+    lbRead->setWordWrap(true);
+    lbRead->hide();
+    top->addWidget(lbRead);
+    // A switch of language while the list is being read shows "reading" in
+    // the new language.
+    connect(&Language::instance(), &Language::languageChanged, lbRead, [this] {
+        if (listRead_.isReading() && !listRead_.isWaitingForTable())
+            lbRead->setText(readingText());
+    });
     auto* split = new QSplitter(Qt::Vertical, this);
     lvRaces = new QTreeWidget(split);
     lvRaces->setObjectName(QStringLiteral("lvRaces"));
@@ -258,11 +269,39 @@ RunFilter CompletedRunsPage::filter() const
 
 void CompletedRunsPage::tbSelSchedClick()
 {
+    {
+        const QSignalBlocker quiet(lvRaces);
+        lvRaces->clear();
+    }
+    listed_.clear();
+    lbRead->setText(readingText());
+    lbRead->show();
+    listRead_.start(
+        host_.runsConnection(),
+        [f = filter()](const DatabaseConnection& db, QString* error) {
+            RunReportStore store(db);
+            QVector<CompletedRun> runs = store.selectRaces(f);
+            *error = store.lastError();
+            return runs;
+        },
+        [this](QVector<CompletedRun> runs) {
+            lbRead->clear();
+            lbRead->hide();
+            showRuns(std::move(runs));
+        },
+        [this](const QString& error, bool busy) {
+            const QString text = readFailureText(QStringLiteral("Завершенные расписания"), error, busy);
+            lbRead->setText(text);
+            lbRead->show();
+            host_.statusLine(text);
+        });
+}
+
+void CompletedRunsPage::showRuns(QVector<CompletedRun> runs)
+{
     const QSignalBlocker quiet(lvRaces);
     lvRaces->clear();
-    listed_ = store_.selectRaces(filter());
-    if (listed_.isEmpty() && !store_.lastError().isEmpty())
-        host_.statusLine(QStringLiteral("Завершенные расписания не прочитаны: ") + store_.lastError());
+    listed_ = std::move(runs);
     for (const CompletedRun& r : listed_) {
         auto* item = new QTreeWidgetItem(
             QStringList{r.nameObj, r.nameSchedule, runDateTimeText(r.start) + QStringLiteral(": ") + r.userStart,

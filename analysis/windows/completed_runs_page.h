@@ -12,6 +12,7 @@
 #include "analysis/run_report_store.h"
 #include "analysis/text_report.h"
 #include "data/connection.h"
+#include "data/window_read.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -73,6 +74,8 @@ public:
     QPushButton* AdvGlowButton46 = nullptr;  // invert
     QPushButton* btDelSelSched = nullptr;
     QTreeWidget* lvRaces = nullptr;
+    // Over the runs: "reading", or why the list is empty.
+    QLabel* lbRead = nullptr;
     QTreeWidget* lvRacPoints = nullptr;
     QLabel* captionLabels[12] = {};  // lbSched_1 .. lbSched_12
     QLabel* valueLabels[12] = {};    // lbSched1 .. lbSched12
@@ -84,7 +87,10 @@ public:
     void setObjectItems(const QStringList& items);
 
     RunFilter filter() const;
+    // Starts reading the runs of the filter on a worker; the list is filled
+    // when they arrive, and says why it is empty when the read gave up.
     void tbSelSchedClick();
+    WindowRead& listRead() { return listRead_; }
     void AdvGlowButton44Click(int tag);
     void btDelSelSchedClick();
     void lvRacesClick();
@@ -122,6 +128,7 @@ private:
     void buildReportMenu();
 
     void resetResult();
+    void showRuns(QVector<CompletedRun> runs);
     void checkedRunsRead(const CheckedRunsAnswer& answer);
     void endReading();
     QString excelPath() const;
@@ -140,6 +147,7 @@ private:
     QStringList reportHeaderLines_;
     ReportGrid sgReport_;
     CheckedRunsReader reader_;
+    WindowRead listRead_;
     bool awaitingRuns_ = false;
     int reportTag_ = -1;  // the output asked for with the reading
 };

@@ -165,6 +165,14 @@ QWidget* SchedulePanel::buildBasePage()
     page->setObjectName(QStringLiteral("tsBase"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(2, 2, 2, 2);
+    lbRead = new QLabel(page);
+    lbRead->setObjectName(QStringLiteral("lbRead"));
+    lbRead->setWordWrap(true);
+    lbRead->hide();
+    column->addWidget(lbRead);
+    // A switch of language while a list is being read shows "reading" in
+    // the new language.
+    connect(&Language::instance(), &Language::languageChanged, lbRead, [this] { showReadState(); });
     auto* split = new QSplitter(Qt::Vertical, page);
     column->addWidget(split);
     buildSchedulesBlock(split);
@@ -354,48 +362,127 @@ void SchedulePanel::gone(const QString& what)
 
 void SchedulePanel::refresh_schedule()
 {
-    const qint64 keep = selectedSchedule();
+    readSchedules(selectedSchedule());
+}
+
+void SchedulePanel::showReadState()
+{
+    QStringList notes;
+    for (const QString& n : {schedulesNote_, entriesNote_})
+        if (!n.isEmpty())
+            notes << n;
+    if (!notes.isEmpty())
+        lbRead->setText(notes.join(u'\n'));
+    else if (isReading())
+        lbRead->setText(readingText());
+    else
+        lbRead->clear();  // no text of the language shown before is kept
+    lbRead->setVisible(!notes.isEmpty() || isReading());
+}
+
+void SchedulePanel::readSchedules(qint64 keep)
+{
+    schedulesNote_.clear();
     {
+        // The rows shown are not those of the base until the read answers.
         const QSignalBlocker block(lvSched);
         lvSched->clear();
-        cbSched->clear();
-        cbSched->addItem(restr(606));
-        for (const ScheduleRow& r : store_.schedules()) {
-            addRow(lvSched, r.id, {r.name, r.groupName});
-            cbSched->addItem(r.name, r.id);
-        }
-        if (keep > 0)
-            selectSchedule(keep);
     }
-    refresh_schedule_points();
-    refresh_schedule_points2();
+    entriesRead_.stop();
+    entriesNote_.clear();
+    lvSchedPoints->clear();
+    lvsPoints->clear();
+    schedulesRead_.start(
+        host_.scheduleConnection(),
+        [](const DatabaseConnection& db, QString* error) {
+            ScheduleStore store(db);
+            QVector<ScheduleRow> rows = store.schedules();
+            *error = store.lastError();
+            return rows;
+        },
+        [this, keep](const QVector<ScheduleRow>& rows) {
+            schedulesNote_.clear();
+            {
+                const QSignalBlocker block(lvSched);
+                lvSched->clear();
+                cbSched->clear();
+                cbSched->addItem(restr(606));
+                for (const ScheduleRow& r : rows) {
+                    addRow(lvSched, r.id, {r.name, r.groupName});
+                    cbSched->addItem(r.name, r.id);
+                }
+                if (keep > 0)
+                    selectSchedule(keep);
+            }
+            readEntries();
+        },
+        [this](const QString& error, bool busy) {
+            schedulesNote_ = readFailureText(QStringLiteral("Расписания"), error, busy);
+            host_.statusLine(schedulesNote_);
+            showReadState();
+        });
+    showReadState();
 }
 
 void SchedulePanel::refresh_schedule_points()
 {
-    const qint64 keep = selectedId(lvSchedPoints);
-    lvSchedPoints->clear();
-    const qint64 s = selectedSchedule();
-    if (s <= 0)
-        return;
-    for (const SchedulePoint& p : store_.points(s))
-        addRow(lvSchedPoints, p.id,
-               {p.name, p.time.toString(QStringLiteral("HH:mm:ss")), p.race ? restr(607) : QString()});
-    if (keep > 0)
-        selectRow(lvSchedPoints, keep);
+    readEntries();
 }
 
 void SchedulePanel::refresh_schedule_points2()
 {
-    const qint64 keep = selectedId(lvsPoints);
-    lvsPoints->clear();
+    readEntries();
+}
+
+void SchedulePanel::readEntries()
+{
+    entriesNote_.clear();
     const qint64 s = selectedSchedule();
-    if (s <= 0)
+    if (s <= 0) {
+        entriesRead_.stop();
+        lvSchedPoints->clear();
+        lvsPoints->clear();
+        showReadState();
         return;
-    for (const ScheduleStop& st : store_.stops(s))
-        addRow(lvsPoints, st.id, {st.name});
-    if (keep > 0)
-        selectRow(lvsPoints, keep);
+    }
+    struct Entries {
+        QVector<SchedulePoint> points;
+        QVector<ScheduleStop> stops;
+    };
+    entriesRead_.start(
+        host_.scheduleConnection(),
+        [s](const DatabaseConnection& db, QString* error) {
+            ScheduleStore store(db);
+            Entries e;
+            e.points = store.points(s);
+            if (store.lastError().isEmpty())
+                e.stops = store.stops(s);
+            *error = store.lastError();
+            return e;
+        },
+        [this](const Entries& e) {
+            entriesNote_.clear();
+            const qint64 keepPoint = selectedId(lvSchedPoints);
+            lvSchedPoints->clear();
+            for (const SchedulePoint& p : e.points)
+                addRow(lvSchedPoints, p.id,
+                       {p.name, p.time.toString(QStringLiteral("HH:mm:ss")), p.race ? restr(607) : QString()});
+            if (keepPoint > 0)
+                selectRow(lvSchedPoints, keepPoint);
+            const qint64 keepStop = selectedId(lvsPoints);
+            lvsPoints->clear();
+            for (const ScheduleStop& st : e.stops)
+                addRow(lvsPoints, st.id, {st.name});
+            if (keepStop > 0)
+                selectRow(lvsPoints, keepStop);
+            showReadState();
+        },
+        [this](const QString& error, bool busy) {
+            entriesNote_ = readFailureText(QStringLiteral("Точки и остановки расписания"), error, busy);
+            host_.statusLine(entriesNote_);
+            showReadState();
+        });
+    showReadState();
 }
 
 void SchedulePanel::btNewScheduleClick()
@@ -408,8 +495,7 @@ void SchedulePanel::btNewScheduleClick()
     if (!ask_->askSchedule(row, groups))
         return;
     if (const qint64 id = store_.addSchedule(row); id > 0) {
-        refresh_schedule();
-        selectSchedule(id);
+        readSchedules(id);
     } else {
         failed(QStringLiteral("Расписание не добавлено"));
         refresh_schedule();

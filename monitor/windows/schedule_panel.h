@@ -3,7 +3,12 @@
 // groups, the planned points and the intermediate stops of the selected
 // schedule on the page "База расписаний"; the pages of the runs and the
 // completed runs are filled by their own parts. Every row keeps its
-// database id and every command works on that id.
+// database id and every command works on that id. The lists are read on a
+// worker with a connection of their own (WindowRead): the panel says that it
+// reads, and why a list is not filled when its read gave up behind a table
+// another workstation holds or failed.
+#include "data/connection.h"
+#include "data/window_read.h"
 #include "map/bookmark_drag.h"
 #include "monitor/schedule_store.h"
 
@@ -11,6 +16,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QLabel;
 class QMenu;
 class QTabWidget;
 class QToolButton;
@@ -36,6 +42,8 @@ public:
     virtual double curLat() = 0;
     virtual void showOnMap(double lon, double lat) = 0;
     virtual void statusLine(const QString& text) = 0;
+    // The parameters the lists' reads open their own connection with.
+    virtual ConnectionParams scheduleConnection() = 0;
 };
 
 // The questions the commands ask: the dialogs in the program, answers in tests.
@@ -75,6 +83,8 @@ public:
     QTreeWidget* lvSchedPoints = nullptr;
     QTreeWidget* lvsPoints = nullptr;
     QComboBox* cbSched = nullptr;
+    // Over the lists: "reading", or why a list is not filled.
+    QLabel* lbRead = nullptr;
     QMenu* pmInsertPoint = nullptr;
     QMenu* pmInsertPoint2 = nullptr;
     QWidget* pageRuns = nullptr;       // "Движение объектов"
@@ -95,9 +105,16 @@ public:
     // Check marks by a check button's tag: 0 all, 1 none, 2 inverted.
     static void setChecks(QTreeWidget* list, int tag);
 
+    // Start reading the schedules (then the entries of the selected one),
+    // and the points and stops of the selected schedule; the lists are
+    // filled when the rows arrive.
     void refresh_schedule();
     void refresh_schedule_points();
     void refresh_schedule_points2();
+    // A list's read is under way (tests wait for the lists).
+    bool isReading() const { return schedulesRead_.isReading() || entriesRead_.isReading(); }
+    WindowRead& schedulesRead() { return schedulesRead_; }
+    WindowRead& entriesRead() { return entriesRead_; }
 
     void btNewScheduleClick();
     void btEditScheduleClick();
@@ -148,6 +165,12 @@ private:
     QToolButton* tool(QWidget* bar, const char* name, const QString& hint, const QString& text);
     void failed(const QString& what);
     void gone(const QString& what);
+    // Reads the schedules; `keep` is selected again once they are listed.
+    void readSchedules(qint64 keep);
+    // Reads the points and the stops of the selected schedule.
+    void readEntries();
+    // lbRead after a read started, ended or failed (`note`: its failure).
+    void showReadState();
     // The point and stop dialogs; a point's time and end of trip are kept
     // for the next new point.
     bool askEntry(SchedulePoint& p, bool resetName);
@@ -174,6 +197,10 @@ private:
     QObject* bookmarkTree_ = nullptr;
     SchedulePoint lastPoint_;  // the point dialog keeps its time and end of trip
     qint64 interClipboard_ = 0;
+    WindowRead schedulesRead_;
+    WindowRead entriesRead_;
+    QString schedulesNote_;  // why the schedules were not read
+    QString entriesNote_;    // why the points and stops were not read
 
 public:
     ScheduleDialogs& dialogs() { return dialogs_; }

@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -93,6 +94,17 @@ TfmPlan::TfmPlan(QWidget* parent) : QDialog(parent)
     lv->setColumnWidth(ColDescription, 350);
     lv->setItemDelegateForColumn(ColPreview, new HtmlDelegate(lv));
     lv->setUniformRowHeights(false);
+    lbRead = new QLabel(this);
+    lbRead->setObjectName(QStringLiteral("lbRead"));
+    lbRead->setWordWrap(true);
+    lbRead->hide();
+    top->addWidget(lbRead);
+    // A switch of language while the list is being read shows "reading" in
+    // the new language.
+    connect(&Language::instance(), &Language::languageChanged, lbRead, [this] {
+        if (read_.isReading() && !read_.isWaitingForTable())
+            lbRead->setText(readingText());
+    });
     top->addWidget(lv, 1);
 
     pa = new QFrame(this);
@@ -157,11 +169,11 @@ TfmPlan::TfmPlan(QWidget* parent) : QDialog(parent)
     connect(TeButton2, &QPushButton::clicked, this, [this] { AdvGlowButton1Click(1); });
     connect(rb1, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            refresh_plan();
+            showItems(items_);
     });
     connect(rb2, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            refresh_plan();
+            showItems(items_);
     });
     connect(TeButton1, &QPushButton::clicked, this, &QDialog::accept);
     connect(lv, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lvItemClick(item); });
@@ -184,6 +196,14 @@ void TfmPlan::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormShow();
+}
+
+void TfmPlan::hideEvent(QHideEvent* event)
+{
+    read_.stop();
+    lbRead->clear();
+    lbRead->hide();
+    QDialog::hideEvent(event);
 }
 
 void TfmPlan::FormShow()
@@ -241,7 +261,42 @@ QTreeWidgetItem* TfmPlan::itemRow(const PlanItem& p, const QVector<PlanObject>& 
 void TfmPlan::refresh_plan()
 {
     lv->clear();
-    if (!store_ || !host_)
+    items_.clear();
+    if (!store_ || !host_) {
+        read_.stop();
+        lbRead->clear();
+        lbRead->hide();
+        return;
+    }
+    lbRead->setText(readingText());
+    lbRead->show();
+    read_.start(
+        host_->planConnection(),
+        [](const DatabaseConnection& db, QString* error) {
+            ServicePlanStore store(db);
+            QVector<PlanItem> items = store.all();
+            *error = store.lastError();
+            return items;
+        },
+        [this](QVector<PlanItem> items) {
+            lbRead->clear();
+            lbRead->hide();
+            items_ = std::move(items);
+            showItems(items_);
+        },
+        [this](const QString& error, bool busy) {
+            const QString text = readFailureText(QStringLiteral("События"), error, busy);
+            lbRead->setText(text);
+            lbRead->show();
+            if (host_)
+                host_->planReadFailed(text);
+        });
+}
+
+void TfmPlan::showItems(const QVector<PlanItem>& items)
+{
+    lv->clear();
+    if (!host_)
         return;
     const QVector<PlanObject> objects = host_->planObjects();
     const double now = host_->now();
@@ -253,23 +308,34 @@ void TfmPlan::refresh_plan()
             lv->addTopLevelItem(groups[s]);
             groups[s]->setFirstColumnSpanned(true);
         }
-        for (const PlanItem& p : store_->all()) {
+        for (const PlanItem& p : items) {
             QTreeWidgetItem* row = itemRow(p, objects, now);
             groups[row->data(ColStatus, kStatusRole).toInt()]->addChild(row);
         }
     } else {
         for (const PlanObject& o : objects) {
-            const QVector<PlanItem> items = store_->ofObject(o.id);
-            if (items.isEmpty())
-                continue;
-            auto* group = new QTreeWidgetItem(QStringList{objectText(o, true)});
-            lv->addTopLevelItem(group);
-            group->setFirstColumnSpanned(true);
-            for (const PlanItem& p : items)
+            QTreeWidgetItem* group = nullptr;
+            for (const PlanItem& p : items) {
+                if (p.idObj != o.id)
+                    continue;
+                if (!group) {
+                    group = new QTreeWidgetItem(QStringList{objectText(o, true)});
+                    lv->addTopLevelItem(group);
+                    group->setFirstColumnSpanned(true);
+                }
                 group->addChild(itemRow(p, objects, now));
+            }
         }
     }
     lv->collapseAll();
+}
+
+std::optional<PlanItem> TfmPlan::listedItem(qint64 id) const
+{
+    for (const PlanItem& p : items_)
+        if (p.id == id)
+            return p;
+    return std::nullopt;
 }
 
 void TfmPlan::lvItemClick(QTreeWidgetItem* item)
@@ -315,7 +381,7 @@ void TfmPlan::TeButton201Click()
 {
     if (!store_ || !host_ || !add_ || selectedPlanId <= 0)
         return;
-    const std::optional<PlanItem> item = store_->item(selectedPlanId);
+    const std::optional<PlanItem> item = listedItem(selectedPlanId);
     if (!item)
         return;
     add_->setObjects(objectItems());
@@ -335,7 +401,7 @@ void TfmPlan::AdvGlowButton2Click()
 {
     if (!store_ || !host_ || !complete_ || selectedPlanId <= 0)
         return;
-    const std::optional<PlanItem> item = store_->item(selectedPlanId);
+    const std::optional<PlanItem> item = listedItem(selectedPlanId);
     if (!item)
         return;
     const std::optional<PlanObject> object = objectOf(item->idObj);
@@ -358,7 +424,7 @@ void TfmPlan::TeButton181Click()
     if (!store_ || !host_)
         return;
     const QVector<QTreeWidgetItem*> rows = itemRows();
-    pb->setRange(0, std::max(1, store_->count()));
+    pb->setRange(0, std::max(1, int(rows.size())));
     pb->setValue(0);
     pa->show();
     for (QTreeWidgetItem* row : rows) {
@@ -399,7 +465,7 @@ void TfmPlan::btPrintClick()
     for (QTreeWidgetItem* row : itemRows()) {
         if (row->checkState(ColCheck) != Qt::Checked)
             continue;
-        const std::optional<PlanItem> item = store_->item(row->data(ColCheck, kIdRole).toLongLong());
+        const std::optional<PlanItem> item = listedItem(row->data(ColCheck, kIdRole).toLongLong());
         if (item) {
             double c = 0;
             for (const PlanObject& o : objects)

@@ -3,7 +3,12 @@
 // status or by object, with its status icon, object, condition,
 // description and the coloured status line drawn from its HTML; adding,
 // editing, completing, deleting the ticked items, ticking, expanding and
-// collapsing, and printing the ticked items.
+// collapsing, and printing the ticked items. The list is read on a worker
+// with a connection of its own (WindowRead): the window opens at once with
+// "reading" in the list's place, and says why the list is empty when the read
+// gave up behind a table another workstation holds or failed.
+#include "data/connection.h"
+#include "data/window_read.h"
 #include "monitor/service_plan.h"
 
 #include <QDialog>
@@ -14,6 +19,7 @@
 
 class QButtonGroup;
 class QFrame;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -43,6 +49,10 @@ public:
     virtual void printPlan(const QVector<PlanPrintLine>& lines) = 0;
     // A statement that failed: one clear message.
     virtual void planFailed(const QString& text) = 0;
+    // The parameters the list's read opens its own connection with.
+    virtual ConnectionParams planConnection() = 0;
+    // The list could not be read: a line in the log (the window says it too).
+    virtual void planReadFailed(const QString& text) = 0;
 };
 
 class TfmPlan : public QDialog {
@@ -70,11 +80,15 @@ public:
     QPushButton* TeButton1 = nullptr;       // close
     QFrame* pa = nullptr;
     QProgressBar* pb = nullptr;
+    // Over the list: "reading", or why the list is empty.
+    QLabel* lbRead = nullptr;
 
     qint64 selectedPlanId = 0;
 
     void FormShow();
+    // Starts reading the items; the list is filled when they arrive.
     void refresh_plan();
+    WindowRead& listRead() { return read_; }
     void lvItemClick(QTreeWidgetItem* item);
     void AdvGlowButton2Click();
     void TeButton26Click();
@@ -94,13 +108,22 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The add dialog's object rows: "id: name" and ", plate" when set.
     QStringList objectItems();
     std::optional<PlanObject> objectOf(qint32 id);
     QTreeWidgetItem* itemRow(const PlanItem& p, const QVector<PlanObject>& objects, double now);
+    // Fills the list with the items read, grouped as chosen.
+    void showItems(const QVector<PlanItem>& items);
+    // The item of the list read last (the edit, the completion and the print
+    // take what the list shows; no statement on the window's thread).
+    std::optional<PlanItem> listedItem(qint64 id) const;
     bool run(QDialog& d);
+
+    WindowRead read_;
+    QVector<PlanItem> items_;
 
     ServicePlanStore* store_ = nullptr;
     PlanHost* host_ = nullptr;

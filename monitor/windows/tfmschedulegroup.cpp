@@ -7,6 +7,8 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -43,6 +45,17 @@ TfmScheduleGroup::TfmScheduleGroup(QWidget* parent) : QDialog(parent)
     lv->setObjectName(QStringLiteral("lv"));
     lv->setRootIsDecorated(false);
     lv->setHeaderLabels({QStringLiteral("#"), QStringLiteral("Группа")});
+    lbRead = new QLabel(this);
+    lbRead->setObjectName(QStringLiteral("lbRead"));
+    lbRead->setWordWrap(true);
+    lbRead->hide();
+    column->addWidget(lbRead);
+    // A switch of language while the list is being read shows "reading" in
+    // the new language.
+    connect(&Language::instance(), &Language::languageChanged, lbRead, [this] {
+        if (read_.isReading() && !read_.isWaitingForTable())
+            lbRead->setText(readingText());
+    });
     column->addWidget(lv);
     askName = [this](QString& name) {
         if (!prompt_)
@@ -55,11 +68,14 @@ TfmScheduleGroup::TfmScheduleGroup(QWidget* parent) : QDialog(parent)
     };
 }
 
-void TfmScheduleGroup::setup(ScheduleStore* store, MessageBalloon* balloon, TfmAddGrp* prompt)
+void TfmScheduleGroup::setup(ScheduleStore* store, MessageBalloon* balloon, TfmAddGrp* prompt,
+                             ConnectionSource* connections, LogSink log)
 {
     store_ = store;
     balloon_ = balloon;
     prompt_ = prompt;
+    connections_ = connections;
+    log_ = std::move(log);
 }
 
 void TfmScheduleGroup::showEvent(QShowEvent* e)
@@ -68,15 +84,48 @@ void TfmScheduleGroup::showEvent(QShowEvent* e)
     refresh_lv();
 }
 
+void TfmScheduleGroup::hideEvent(QHideEvent* e)
+{
+    read_.stop();
+    lbRead->clear();
+    lbRead->hide();
+    QDialog::hideEvent(e);
+}
+
 void TfmScheduleGroup::refresh_lv()
 {
     lv->clear();
-    if (!store_)
+    if (!store_ || !connections_) {
+        read_.stop();
+        lbRead->clear();
+        lbRead->hide();
         return;
-    for (const ScheduleGroup& g : store_->groups()) {
-        auto* item = new QTreeWidgetItem(lv, {QString::number(g.id), g.name});
-        item->setData(0, Qt::UserRole, g.id);
     }
+    lbRead->setText(readingText());
+    lbRead->show();
+    read_.start(
+        connections_->connection(),
+        [](const DatabaseConnection& db, QString* error) {
+            ScheduleStore store(db);
+            QVector<ScheduleGroup> groups = store.groups();
+            *error = store.lastError();
+            return groups;
+        },
+        [this](const QVector<ScheduleGroup>& groups) {
+            lbRead->clear();
+            lbRead->hide();
+            lv->clear();
+            for (const ScheduleGroup& g : groups) {
+                auto* item = new QTreeWidgetItem(lv, {QString::number(g.id), g.name});
+                item->setData(0, Qt::UserRole, g.id);
+            }
+        },
+        [this](const QString& error, bool busy) {
+            const QString text = readFailureText(QStringLiteral("Группы расписаний"), error, busy);
+            lbRead->setText(text);
+            lbRead->show();
+            logLine(log_, text);
+        });
 }
 
 qint32 TfmScheduleGroup::selectedId(QString* name) const

@@ -11,10 +11,13 @@
 #include "app/schedules_wiring.h"
 #include "monitor/windows/tfmaddplan.h"
 #include "monitor/windows/tfmplancomplete.h"
+#include "monitor/windows/schedule_panel.h"
+#include "monitor/windows/tfmschedulegroup.h"
 #include "shell/daycount.h"
 #include "tests/app/wired_program_fixture.h"
 #include "tests/support/run_events.h"
 #include "tests/support/table_lock.h"
+#include "tests/support/test_caps.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -102,6 +105,12 @@ protected:
         EXPECT_TRUE(q.exec(sql) && q.next()) << sql.toStdString();
         return q.value(0).toLongLong();
     }
+    // Lists the runs of the filters and waits for the list.
+    void list()
+    {
+        page->tbSelSched->click();
+        ASSERT_TRUE(test::runEventsUntil([&] { return !page->listRead().isReading(); }));
+    }
     void select(int row)
     {
         page->lvRaces->setCurrentItem(page->lvRaces->topLevelItem(row));
@@ -119,7 +128,7 @@ TEST_F(CompletedRunsProgram, RunsSharingAStartAreRowsOfTheirOwnAndAClickEvaluate
     addPosition(7, "2024-03-05", "08:01:00", 0);
     addPosition(7, "2024-03-05", "12:10:00", 0.01);
 
-    page->tbSelSched->click();
+    list();
     ASSERT_EQ(page->lvRaces->topLevelItemCount(), 2);
     EXPECT_EQ(page->listed()[0].id, r1);
     EXPECT_EQ(page->lvRaces->topLevelItem(0)->text(2), QStringLiteral("05-03-2024 07:00:00: u1"));
@@ -166,7 +175,7 @@ TEST_F(CompletedRunsProgram, TheCheckedRunsAreReadWhileTheWindowGoesOn)
     addPosition(7, "2024-03-05", "08:01:00", 0);
     addPosition(7, "2024-03-05", "12:10:00", 0.01);
     addPosition(7, "2024-03-06", "07:30:00", 0);
-    page->tbSelSched->click();
+    list();
     ASSERT_EQ(page->lvRaces->topLevelItemCount(), 3);
     page->AdvGlowButton44Click(0);
 
@@ -211,7 +220,7 @@ TEST_F(CompletedRunsProgram, TheCheckedRunsAreReadWhileTheWindowGoesOn)
 TEST_F(CompletedRunsProgram, ACancelledReadingBuildsNothing)
 {
     addRun(7, QStringLiteral("7: Газель"), "2024-03-05 07:00:00", "2024-03-05 13:00:00");
-    page->tbSelSched->click();
+    list();
     page->AdvGlowButton44Click(0);
     auto lock = std::make_unique<test::TableLock>(wired()->completedRuns().runsConnection(), QStringLiteral("LOCK TABLES schedule_kvit WRITE"), 60000);
     ASSERT_TRUE(lock->locked());
@@ -234,7 +243,7 @@ TEST_F(CompletedRunsProgram, DeletingRemovesExactlyTheCheckedRunsAndNothingWitho
     const qint64 r1 = addRun(7, QStringLiteral("7: Газель"), "2024-03-05 07:00:00", "2024-03-05 13:00:00");
     const qint64 r2 = addRun(8, QStringLiteral("8: ЗИЛ"), "2024-03-05 07:00:00", "2024-03-05 13:00:00");
     const qint64 r3 = addRun(7, QStringLiteral("7: Газель"), "2024-03-06 07:00:00", "2024-03-06 13:00:00");
-    page->tbSelSched->click();
+    list();
     ASSERT_EQ(page->lvRaces->topLevelItemCount(), 3);
     page->AdvGlowButton44Click(0);
     page->lvRaces->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
@@ -264,6 +273,7 @@ TEST_F(CompletedRunsProgram, DeletingRemovesExactlyTheCheckedRunsAndNothingWitho
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT id FROM schedule_objects")) && q.next());
     EXPECT_EQ(q.value(0).toLongLong(), r2);
+    ASSERT_TRUE(test::runEventsUntil([&] { return !page->listRead().isReading(); }));
     EXPECT_EQ(page->lvRaces->topLevelItemCount(), 1);
     Q_UNUSED(r1);
     Q_UNUSED(r3);
@@ -326,6 +336,7 @@ TEST_F(CompletedRunsProgram, PlansAddedThroughTheCalendarRemindAndComplete)
             w.TeButton26Click();
     };
     plans.btCalClick();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !window->listRead().isReading(); }));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM s_plan WHERE conditions=2 AND stats=0")), 1);
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT descriptions FROM s_plan")) && q.next());
@@ -345,6 +356,115 @@ TEST_F(CompletedRunsProgram, PlansAddedThroughTheCalendarRemindAndComplete)
     window->AdvGlowButton2Click();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM s_plan WHERE stats=1")), 1);
     EXPECT_EQ(plans.check_plan().overdue, 0);
+}
+
+// The windows read their lists on a worker. With the table held by another
+// workstation each is on the screen at once saying that it reads (the
+// window's thread ran no statement that waited for the table), says in the
+// window and once in the log why its list is empty when the read gives up,
+// and fills by itself once the table is free.
+TEST_F(CompletedRunsProgram, ListsBehindAHeldTableOpenAtOnceSayWhyAndFillWhenItIsFree)
+{
+    ServicePlansWiring& plans = wired()->plans();
+    PlanItem item;
+    item.idObj = 7;
+    item.descriptions = QStringLiteral("ТО-2");
+    item.conditions = 2;
+    item.dates = std::floor(Now()) + 10;
+    ASSERT_GT(plans.store.add(item, Now()), 0);
+    auto* calendar = app().window<TfmPlan>(u"fmPlan");
+    auto* groups = app().window<TfmScheduleGroup>(u"fmScheduleGroup");
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_NE(groups, nullptr);
+    SchedulePanel* panel = wired()->schedules().panel();
+    ASSERT_NE(panel, nullptr);
+    addRun(7, QStringLiteral("7: Газель"), "2024-03-05 07:00:00", "2024-03-05 13:00:00");
+
+    struct Case {
+        const char* name;
+        QString table;
+        std::function<void()> open;
+        QLabel* label;
+        WindowRead* read;
+        std::function<bool()> reading;  // any read of the window under way
+        std::function<QStringList()> rows;  // what the list shows
+        QString what;
+        QStringList filled;
+    };
+    const Case cases[] = {
+        {"service plans", QStringLiteral("s_plan"), [&] { calendar->show(); }, calendar->lbRead, &calendar->listRead(),
+         [&] { return calendar->listRead().isReading(); },
+         [&] {
+             QStringList out;
+             for (QTreeWidgetItem* row : calendar->itemRows())
+                 out << row->text(4);
+             return out;
+         },
+         QStringLiteral("События"), {QStringLiteral("ТО-2")}},
+        {"schedule groups", QStringLiteral("schedule_groups"), [&] { groups->show(); }, groups->lbRead, &groups->listRead(),
+         [&] { return groups->listRead().isReading(); },
+         [&] {
+             QStringList out;
+             for (int i = 0; i < groups->lv->topLevelItemCount(); ++i)
+                 out << groups->lv->topLevelItem(i)->text(1);
+             return out;
+         },
+         QStringLiteral("Группы расписаний"), {QStringLiteral("Группа 1"), QStringLiteral("Город")}},
+        {"completed runs", QStringLiteral("schedule_objects"), [&] { page->tbSelSched->click(); }, page->lbRead,
+         &page->listRead(), [&] { return page->listRead().isReading(); },
+         [&] {
+             QStringList out;
+             for (int i = 0; i < page->lvRaces->topLevelItemCount(); ++i)
+                 out << page->lvRaces->topLevelItem(i)->text(0);
+             return out;
+         },
+         QStringLiteral("Завершенные расписания"), {QStringLiteral("7: Газель")}},
+        {"schedules", QStringLiteral("schedule"), [&] { panel->refresh_schedule(); }, panel->lbRead,
+         &panel->schedulesRead(), [&] { return panel->isReading(); },
+         [&] {
+             QStringList out;
+             for (int i = 0; i < panel->lvSched->topLevelItemCount(); ++i)
+                 out << panel->lvSched->topLevelItem(i)->text(0);
+             return out;
+         },
+         QStringLiteral("Расписания"), {QStringLiteral("Маршрут 1")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString said = c.what + QStringLiteral(" не прочитаны: таблица занята другим рабочим местом или "
+                                                     "заданием обслуживания базы данных; список будет прочитан, "
+                                                     "как только она освободится");
+        const auto saidInLog = [&] {
+            int n = 0;
+            for (const QString& line : logLines())
+                n += line.contains(said);
+            return n;
+        };
+        auto lock = std::make_unique<test::TableLock>(plans.planConnection(),
+                                                      QStringLiteral("LOCK TABLES ") + c.table + QStringLiteral(" WRITE"),
+                                                      testCapMs(120000));
+        ASSERT_TRUE(lock->locked());
+        c.open();
+        EXPECT_TRUE(c.read->isReading());
+        EXPECT_FALSE(c.label->isHidden());
+        EXPECT_EQ(c.label->text(), readingText());
+        EXPECT_TRUE(c.rows().isEmpty());
+
+        ASSERT_TRUE(test::runEventsUntil([&] { return c.read->isWaitingForTable(); }));
+        EXPECT_TRUE(c.rows().isEmpty());
+        EXPECT_FALSE(c.label->isHidden());
+        EXPECT_EQ(c.label->text(), said);
+        EXPECT_EQ(saidInLog(), 1);
+
+        lock->release();
+        ASSERT_TRUE(test::runEventsUntil([&] { return !c.reading(); }));
+        EXPECT_EQ(c.rows(), c.filled);
+        EXPECT_TRUE(c.label->isHidden());
+        // The retries while the table was held said nothing more.
+        EXPECT_EQ(saidInLog(), 1);
+    }
+    calendar->hide();
+    groups->hide();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/support/fake_startup.h"
 #include "tests/support/main_window_controls.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/run_events.h"
 #include "tests/app/wired_run.h"
 #include "tests/support/virtual_display.h"
 
@@ -100,6 +101,7 @@ TEST_F(SchedulesWholeProgram, ThePanelOpensAtItsWidthPinsForAnEditAndStaysOpenAf
         EXPECT_TRUE(run.form1->isSchedulePinned());
         EXPECT_FALSE(closeButtonShown(run.form1, pa));
         EXPECT_TRUE(run.panel().btPin->isChecked());
+        ASSERT_TRUE(test::runEventsUntil([&] { return !run.panel().isReading(); }));
         ASSERT_EQ(run.panel().lvSched->topLevelItemCount(), 1);
         EXPECT_EQ(run.panel().lvSched->topLevelItem(0)->text(0), QStringLiteral("Маршрут 1"));
         EXPECT_EQ(run.panel().lvSched->topLevelItem(0)->text(1), QStringLiteral("Группа 1"));
@@ -119,6 +121,7 @@ TEST_F(SchedulesWholeProgram, ThePanelOpensAtItsWidthPinsForAnEditAndStaysOpenAf
         EXPECT_TRUE(ui(run.form1).btSchedule->isChecked());
         EXPECT_NEAR(run.form1->shownDockWidth(pa), kWidth, 12);
         // Start-up filled the list.
+        ASSERT_TRUE(test::runEventsUntil([&] { return !run.panel().isReading(); }));
         ASSERT_EQ(run.panel().lvSched->topLevelItemCount(), 1);
         EXPECT_EQ(run.panel().cbSched->itemText(0), QStringLiteral("все"));
 

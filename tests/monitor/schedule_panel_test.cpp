@@ -7,6 +7,7 @@
 #include "monitor/windows/tfmaddschedule.h"
 #include "monitor/windows/tfmschedulepoints.h"
 #include "shell/database_connection.h"
+#include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QComboBox>
@@ -33,6 +34,8 @@ struct Host : ScheduleHost {
         lat = y;
     }
     void statusLine(const QString& text) override { lines << text; }
+    ConnectionParams scheduleConnection() override { return params; }
+    ConnectionParams params;
 };
 
 // Answers with the values set here; records what it was shown.
@@ -85,6 +88,7 @@ protected:
             return;
         conn = std::make_unique<NamedConnection>(db());
         store = std::make_unique<FaultyStore>(*conn);
+        host.params = params();
         panel = std::make_unique<SchedulePanel>(*store, host);
         panel->setAsk(&ask);
     }
@@ -102,6 +106,13 @@ protected:
             out << list->topLevelItem(i)->text(0);
         return out;
     }
+    // The lists are read on a worker: waits until they are filled.
+    void settle() { ASSERT_TRUE(test::runEventsUntil([&] { return !panel->isReading(); })); }
+    void refresh()
+    {
+        panel->refresh_schedule();
+        settle();
+    }
     void check(QTreeWidget* list, int row)
     {
         list->topLevelItem(row)->setCheckState(0, Qt::Checked);
@@ -118,8 +129,9 @@ TEST_F(SchedulePanelTest, NewTakesTheDefaultsAndTheChosenGroup)
 {
     const qint32 g = store->addGroup(QStringLiteral("Вторая"));
     ask.group = g;
-    panel->refresh_schedule();
+    refresh();
     panel->btNewScheduleClick();
+    settle();
     EXPECT_EQ(host.locks, 1);
     EXPECT_EQ(ask.shownRow.interval1, 300);
     EXPECT_EQ(ask.shownRow.interval2, 900);
@@ -138,10 +150,12 @@ TEST_F(SchedulePanelTest, EditShowsTheStoredGroupAndChangesOnlyTheClickedRowOfTw
     const qint32 g = store->addGroup(QStringLiteral("Вторая"));
     const qint64 a = add(QStringLiteral("Одно"), g);
     const qint64 b = add(QStringLiteral("Одно"), g);
-    panel->refresh_schedule();
+    refresh();
     panel->selectSchedule(b);
+    settle();
     ask.name = QStringLiteral("Другое");
     panel->btEditScheduleClick();
+    settle();
     EXPECT_EQ(ask.shownRow.idGroup, g);
     EXPECT_EQ(store->schedule(a)->name, QStringLiteral("Одно"));
     EXPECT_EQ(store->schedule(b)->name, QStringLiteral("Другое"));
@@ -158,10 +172,12 @@ TEST_F(SchedulePanelTest, EditShowsTheStoredGroupAndChangesOnlyTheClickedRowOfTw
 TEST_F(SchedulePanelTest, ARowDeletedElsewhereIsRefreshedAwayWithAStatusLine)
 {
     const qint64 a = add(QStringLiteral("A"));
-    panel->refresh_schedule();
+    refresh();
     panel->selectSchedule(a);
+    settle();
     ASSERT_TRUE(store->deleteSchedule(a));
     panel->btEditScheduleClick();
+    settle();
     EXPECT_EQ(ask.asked, 0);
     EXPECT_EQ(host.lines.size(), 1);
     EXPECT_EQ(panel->lvSched->topLevelItemCount(), 0);
@@ -172,12 +188,14 @@ TEST_F(SchedulePanelTest, DeleteRemovesTheCheckedRowsOnly)
     add(QStringLiteral("A"));
     const qint64 b = add(QStringLiteral("B"));
     add(QStringLiteral("C"));
-    panel->refresh_schedule();
+    refresh();
     panel->btDelScheduleClick();  // none checked
+    settle();
     EXPECT_EQ(store->schedules().size(), 3);
     check(panel->lvSched, 0);
     check(panel->lvSched, 2);
     panel->btDelScheduleClick();
+    settle();
     ASSERT_EQ(store->schedules().size(), 1);
     EXPECT_EQ(store->schedules()[0].id, b);
     EXPECT_EQ(rows(panel->lvSched), QStringList{"B"});
@@ -187,7 +205,7 @@ TEST_F(SchedulePanelTest, CheckCommandsByTag)
 {
     for (const char* n : {"A", "B", "C"})
         add(n);
-    panel->refresh_schedule();
+    refresh();
     check(panel->lvSched, 1);
     SchedulePanel::setChecks(panel->lvSched, 2);
     EXPECT_EQ(SchedulePanel::checkedIds(panel->lvSched).size(), 2);
@@ -201,7 +219,7 @@ TEST_F(SchedulePanelTest, EveryCommandWithoutASelectedScheduleDoesNothing)
 {
     const qint64 a = add(QStringLiteral("A"));
     ASSERT_TRUE(store->appendStop(a, ScheduleStop{0, "s", 1, 2}));
-    panel->refresh_schedule();
+    refresh();
     panel->lvSched->setCurrentItem(nullptr);
     for (auto command : {&SchedulePanel::btEditScheduleClick, &SchedulePanel::itInsertEndClick,
                          &SchedulePanel::itInsertPrevClick, &SchedulePanel::btEditPointScheduleClick,
@@ -212,6 +230,7 @@ TEST_F(SchedulePanelTest, EveryCommandWithoutASelectedScheduleDoesNothing)
                          &SchedulePanel::btPasteInterClick})
         (panel.get()->*command)();
     panel->dropBookmark(BookmarkDrag{5, QStringLiteral("b"), 1, 2, false});
+    settle();
     EXPECT_EQ(ask.asked, 0);
     EXPECT_EQ(host.locks, 0);
     EXPECT_EQ(panel->interClipboardSchedule(), -1);  // the copy clears it
@@ -226,28 +245,37 @@ TEST_F(SchedulePanelTest, CopyThenPasteAppendsAndPasteBeforeACopyAddsNothing)
     for (const char* n : {"A", "B"})
         ASSERT_TRUE(store->appendStop(from, ScheduleStop{0, n, 1, 2}));
     ASSERT_TRUE(store->appendStop(to, ScheduleStop{0, "X", 1, 2}));
-    panel->refresh_schedule();
+    refresh();
     panel->selectSchedule(to);
+    settle();
     panel->btPasteInterClick();
+    settle();
     EXPECT_EQ(rows(panel->lvsPoints), QStringList{"X"});
     panel->selectSchedule(from);
+    settle();
     panel->btCopyInterClick();
     panel->selectSchedule(to);
+    settle();
     panel->btPasteInterClick();
+    settle();
     EXPECT_EQ(rows(panel->lvsPoints), (QStringList{"X", "A", "B"}));
     panel->selectSchedule(from);
+    settle();
     panel->btPasteInterClick();
+    settle();
     EXPECT_EQ(rows(panel->lvsPoints), (QStringList{"A", "B", "A", "B"}));
 }
 
 TEST_F(SchedulePanelTest, PointsAreAddedAtTheCurrentPointAndInsertedBeforeTheSelectedOne)
 {
     const qint64 s = add(QStringLiteral("s"));
-    panel->refresh_schedule();
+    refresh();
     panel->selectSchedule(s);
+    settle();
     for (const char* n : {"A", "B"}) {
         ask.name = n;
         panel->itInsertEndClick();
+        settle();
     }
     EXPECT_EQ(rows(panel->lvSchedPoints), (QStringList{"A", "B"}));
     EXPECT_FLOAT_EQ(float(store->points(s)[0].lon), 37.5f);
@@ -255,12 +283,14 @@ TEST_F(SchedulePanelTest, PointsAreAddedAtTheCurrentPointAndInsertedBeforeTheSel
     panel->selectRow(panel->lvSchedPoints, store->points(s)[1].id);
     ask.name = QStringLiteral("N");
     panel->itInsertPrevClick();
+    settle();
     EXPECT_EQ(rows(panel->lvSchedPoints), (QStringList{"A", "N", "B"}));
 
     // A failure after the new rows: the list stays and a line says why.
     store->failAfterWrite = true;
     panel->selectRow(panel->lvSchedPoints, store->points(s)[0].id);
     panel->itInsertPrevClick();
+    settle();
     EXPECT_EQ(rows(panel->lvSchedPoints), (QStringList{"A", "N", "B"}));
     EXPECT_EQ(host.lines.size(), 1);
 }
@@ -268,9 +298,11 @@ TEST_F(SchedulePanelTest, PointsAreAddedAtTheCurrentPointAndInsertedBeforeTheSel
 TEST_F(SchedulePanelTest, ABookmarkLeafDropAddsAPointAtItsPositionWithItsName)
 {
     const qint64 s = add(QStringLiteral("s"));
-    panel->refresh_schedule();
+    refresh();
     panel->selectSchedule(s);
+    settle();
     panel->dropBookmark(BookmarkDrag{7, QStringLiteral("Склад \"1\""), 30.5, 60.25, false});
+    settle();
     const QVector<SchedulePoint> got = store->points(s);
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got[0].name, QStringLiteral("Склад \"1\""));
