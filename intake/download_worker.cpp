@@ -1,6 +1,7 @@
 #include "intake/download_worker.h"
 
-#include "data/link_cut.h"
+#include "data/connection.h"
+#include "data/open_links.h"
 #include "intake/remote_download.h"
 #include "intake/service_download.h"
 
@@ -15,13 +16,13 @@
 namespace corvane {
 
 // The state one download's thread shares with the worker object: the break
-// flag, the service client's control, the remote connections the end may
-// cut, and the object the signals are emitted from, gone once the thread
-// was let go.
+// flag, the service client's control, the name of the remote connection the
+// end may cut, and the object the signals are emitted from, gone once the
+// thread was let go.
 struct DownloadWorker::Run {
     std::atomic_bool breakFlag{false};
     std::shared_ptr<ServiceControl> control = std::make_shared<ServiceControl>();
-    LinkCut cut;
+    const QString remoteName = ConnectionFactory::uniqueName(QStringLiteral("download_remote"));
     QMutex mutex;
     DownloadWorker* owner = nullptr;
 
@@ -121,9 +122,11 @@ bool DownloadWorker::start(DownloadJob job)
             ServiceDownload download(std::move(job), sink, run->breakFlag, run->control);
             outcome = download.run();
         } else {
-            RemoteDownload download(std::move(job), sink, run->breakFlag, &run->cut);
+            RemoteDownload download(std::move(job), sink, run->breakFlag, run->remoteName);
             outcome = download.run();
         }
+        // A cut asked after the connection was closed is forgotten.
+        OpenLinks::remove(run->remoteName);
         run->relay([&](DownloadWorker& w) { emit w.finished(outcome); });
     });
     m_thread->setObjectName(QStringLiteral("remote download"));
@@ -161,10 +164,11 @@ bool DownloadWorker::stop()
     m_run->control->close();
     bool ended = t->wait(QDeadlineTimer(kStopGraceMs));
     if (!ended) {
-        m_run->cut.cut();
+        OpenLinks::cut(m_run->remoteName);
         ended = t->wait(QDeadlineTimer(kStopCutMs));
     }
     if (ended) {
+        OpenLinks::remove(m_run->remoteName);
         forgetThread();
         return true;
     }

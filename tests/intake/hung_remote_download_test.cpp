@@ -2,7 +2,8 @@
 // program runs it: a DownloadWorker with the remote database's parameters
 // as the settings give them, against a second MariaDB on loopback (the
 // remote service's database, mode 0) and the test's own database (local).
-// The worker's end returns while the remote still hangs, and a page that
+// The worker's end returns while the remote still hangs (the cut of the
+// remote connection ends the download's thread), and a page that
 // does not come ends the download with "удалённый сервер не отвечает" once
 // the read bound has passed. The same end for the remote service (mode 1)
 // whose peer stops answering.
@@ -196,10 +197,13 @@ TEST_F(HungRemoteDownload, TheWorkersEndReturnsWhileTheRemoteServerHangs)
     LetGoAfter letGo(*remoteServer, testCapMs(120000));
     QElapsedTimer took;
     took.start();
+    // The cut of the remote connection ends the thread: it is not let go.
+    const bool ended = worker->stop();
     worker.reset();
     const qint64 ms = took.elapsed();
     std::printf("the worker's end took %lld ms\n", static_cast<long long>(ms));
     EXPECT_FALSE(letGo.fired()) << "the worker's end waited until the remote server was let go (" << ms << " ms)";
+    EXPECT_TRUE(ended) << "the download's thread did not end after its remote connection was cut";
     EXPECT_LT(ms, testCapMs(60000));
 }
 
