@@ -9,6 +9,7 @@
 // whose peer stops answering.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -54,6 +55,20 @@ bool waitsForBytes(pid_t tid)
     bool ok = false;
     const int nr = QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 0).toInt(&ok);
     return ok && (nr == SYS_read || nr == SYS_poll || nr == SYS_recvfrom || nr == SYS_recvmsg || nr == SYS_ppoll);
+}
+
+// The threads of this process that run a download (the worker names its
+// thread "remote download").
+QVector<pid_t> downloadThreads()
+{
+    QVector<pid_t> found;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "remote download")
+            found.append(pid_t(tid.toInt()));
+    }
+    return found;
 }
 
 // Lets a hung server go after `ms`, unless dismissed first: a fault that
@@ -163,24 +178,27 @@ protected:
         return j;
     }
 
-    // Starts `j` on `worker`; the remote server hangs as soon as the first
-    // page is stored (frozen from the worker's thread, before it asks for
-    // the next), and this returns once the worker waits for that page.
+    // Starts `j` on `worker`; the remote server hangs as soon as the main
+    // thread hears of a stored page (the download is then a few pages on,
+    // far from its end), and this returns once the download's thread waits
+    // for a page.
     void startAndHangMidDownload(DownloadWorker& worker, DownloadJob j)
     {
-        std::atomic<pid_t> tid{0};
+        bool frozen = false;
         QObject guard;
-        QObject::connect(
-            &worker, &DownloadWorker::progress, &guard,
-            [&tid](int position, int) {
-                if (position > 0 && tid.load() == 0 && remoteServer->freeze())
-                    tid.store(pid_t(::syscall(SYS_gettid)));
-            },
-            Qt::DirectConnection);
+        QObject::connect(&worker, &DownloadWorker::progress, &guard, [&frozen](int position, int) {
+            if (position > 0 && !frozen)
+                frozen = remoteServer->freeze();
+        });
         ASSERT_TRUE(worker.start(std::move(j)));
-        ASSERT_TRUE(test::runEventsUntil([&] { return tid.load() != 0 && waitsForBytes(tid.load()); },
-                                         testCapMs(60000)))
-            << (tid.load() ? "the worker does not wait for the next page" : "no page was stored");
+        auto waiting = [] {
+            for (pid_t tid : downloadThreads())
+                if (waitsForBytes(tid))
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(test::runEventsUntil([&] { return frozen && waiting(); }, testCapMs(60000)))
+            << (frozen ? "the worker does not wait for the next page" : "no page was stored");
     }
 
     static inline NetworkedServer* remoteServer = nullptr;
@@ -233,6 +251,52 @@ TEST_F(HungRemoteDownload, APageThatDoesNotComeEndsTheDownloadSayingTheRemoteDoe
     const QString silent = QStringLiteral("удалённый сервер не отвечает");
     EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(silent)) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(failures.join(QLatin1Char('\n')).contains(silent)) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// A download of many pages while the main thread is busy (here: waiting
+// for the download's thread): what the download hands over does not pile
+// up one queued call per page; the main thread takes it in a few calls,
+// with the last counter, progress and status line, and every row stored.
+TEST_F(HungRemoteDownload, ManyPagesReachTheBusyMainThreadInAFewCallsWithTheFinalCounter)
+{
+    qint64 lastId = 0;
+    {
+        QSqlQuery q(remote->db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT max(id) FROM user12")) && q.next());
+        lastId = q.value(0).toLongLong();
+    }
+    DownloadWorker worker;
+    int counters = 0, progresses = 0, replaced = 0;
+    qint64 counter = -1;
+    QStringList appended;
+    std::optional<DownloadOutcome> outcome;
+    QObject::connect(&worker, &DownloadWorker::counter, [&](qint64 id) {
+        ++counters;
+        counter = id;
+    });
+    QObject::connect(&worker, &DownloadWorker::progress, [&](int, int) { ++progresses; });
+    QObject::connect(&worker, &DownloadWorker::status, [&](const QString& line, bool append) {
+        if (append)
+            appended << line;
+        else
+            ++replaced;
+    });
+    QObject::connect(&worker, &DownloadWorker::finished, [&](const DownloadOutcome& o) { outcome = o; });
+    ASSERT_TRUE(worker.start(job()));
+    worker.wait();
+    ASSERT_TRUE(test::runEventsUntil([&] { return outcome.has_value(); }, testCapMs(60000)));
+    ASSERT_TRUE(outcome->reachedEnd) << appended.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(outcome->rows, kPackets);
+    EXPECT_EQ(counter, lastId);
+    std::printf("%d pages: %d counter, %d progress, %d replaced-line calls\n", kPackets / kServicePage + 1,
+                counters, progresses, replaced);
+    EXPECT_LE(counters, 2);
+    EXPECT_LE(progresses, 2);
+    EXPECT_LE(replaced, 2);
+    // The lines that are appended all come, in their order: the message
+    // count before the end.
+    ASSERT_GE(appended.size(), 2);
+    EXPECT_TRUE(appended.first().startsWith(QStringLiteral("t867"))) << appended.join(QLatin1Char('\n')).toStdString();
 }
 
 // The remote service (mode 1) whose host takes the connection and never
