@@ -14,7 +14,11 @@
 #include <QFile>
 
 #include "data/connection.h"
+#include "intake/download_driver.h"
 #include "intake/download_worker.h"
+#include "intake/source_modes.h"
+#include "shell/message_balloon.h"
+#include "shell/session.h"
 #include "shell/daycount.h"
 #include "shell/settings.h"
 #include "tests/support/fake_service.h"
@@ -297,6 +301,134 @@ TEST_F(HungRemoteDownload, ManyPagesReachTheBusyMainThreadInAFewCallsWithTheFina
     // count before the end.
     ASSERT_GE(appended.size(), 2);
     EXPECT_TRUE(appended.first().startsWith(QStringLiteral("t867"))) << appended.join(QLatin1Char('\n')).toStdString();
+}
+
+// The program's side of a download, as far as the counter goes: the
+// settings are saved each time it asks, with the counter they then hold.
+class CounterHost : public DownloadHost {
+public:
+    CounterHost(Settings& settings, ConnectionParams local, ConnectionParams remote)
+        : settings_(settings), local_(std::move(local)), remote_(std::move(remote))
+    {
+    }
+    ConnectionParams localParams() override { return local_; }
+    ConnectionParams remoteParams() override { return remote_; }
+    QString userFilter() override { return {}; }
+    Objects& objects() override { return objects_; }
+    FuelCalc fuelCalc(int) override { return {}; }
+    void clearStatusLog() override {}
+    void progress(int, int) override {}
+    void breakButton(bool) override {}
+    void save_params() override
+    {
+        saved.append(settings_.lastMessageId);
+        if (onSave)
+            onSave(settings_.lastMessageId);
+    }
+    void errorLine(const QString& text) override { errors << text; }
+    void addtotable(const mess_auto_array&) override {}
+    void objectsSynced(const QVector<obj>&, const QVector<qint32>&) override {}
+    void objectRenamed(qint32, qint32) override {}
+    void refresh_control_points(bool) override {}
+    void save_all_objects() override {}
+    void refresh_all_gps() override {}
+    void refresh_all() override {}
+    void refresh_bads() override {}
+    void processEvents() override {}
+    bool connect_remote2() override { return false; }
+    QVector<qint32> userObjects(bool* limited) override
+    {
+        *limited = false;
+        return {};
+    }
+
+    QVector<qint64> saved;  // the counter at each save
+    QStringList errors;
+    std::function<void(qint64)> onSave;
+
+private:
+    Settings& settings_;
+    ConnectionParams local_, remote_;
+    Objects objects_;
+};
+
+class NoDialog : public DownloadDialog {
+public:
+    void disableExtras() override {}
+    bool ask() override { return true; }
+    DownloadChoice choice(int* objectPosition) const override
+    {
+        *objectPosition = -1;
+        DownloadChoice c;
+        c.sync = false;
+        return c;
+    }
+    void syncDone() override {}
+    void checkNewData() override {}
+};
+
+// A long download through the program's driver saves the settings about
+// once a second, not once a page, and every save holds a counter over rows
+// already stored; the last save holds the final counter.
+TEST_F(HungRemoteDownload, TheDriverSavesTheCounterAboutOnceASecondNeverAheadOfTheStoredRows)
+{
+    // Four times the packets: a download long enough for several seconds
+    // of saves.
+    for (int n = 0; n < 2; ++n)
+        ASSERT_TRUE(remote->exec(QStringLiteral("INSERT INTO user12 (oid, time, data) SELECT oid, time, data "
+                                                "FROM user12")))
+            << remote->error().toStdString();
+    qint64 lastId = 0, packets = 0;
+    {
+        QSqlQuery q(remote->db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT max(id), count(*) FROM user12")) && q.next());
+        lastId = q.value(0).toLongLong();
+        packets = q.value(1).toLongLong();
+    }
+    Settings settings;
+    settings.remoteDbHost = remoteServer->host();
+    settings.remoteDbPort = QString::number(remoteServer->port());
+    settings.remoteDbUser = remoteServer->user();
+    settings.remoteDbPassword = remoteServer->password();
+    settings.remoteDbName = remote->name();
+    settings.serviceLogin = QStringLiteral("disp");
+    settings.servicePassword = QStringLiteral("secret");
+    settings.dataSource = 0;  // the remote service's database
+    ASSERT_EQ(settings.source(), DataSource::RemoteMySql);
+    Session session;
+    session.autoTracking = true;
+    SourceState state;
+    LinkState link;
+    MessageBalloon balloon;
+    CounterHost host(settings, params(), ConnectionParams::remote(settings));
+    NoDialog dialog;
+    // At each save: how many source packets up to the saved counter are
+    // there, and how many rows are stored (one row a packet).
+    QVector<QPair<qint64, qint64>> coverage;
+    host.onSave = [&](qint64 counter) {
+        QSqlQuery r(remote->db());
+        const bool asked = r.exec(QStringLiteral("SELECT count(*) FROM user12 WHERE id<=%1").arg(counter)) && r.next();
+        QSqlQuery l(db());
+        const bool stored = l.exec(QStringLiteral("SELECT count(*) FROM gps_coords")) && l.next();
+        coverage.append({asked ? r.value(0).toLongLong() : -1, stored ? l.value(0).toLongLong() : -1});
+    };
+    DownloadDriver driver(settings, session, state, link, balloon, host, dialog);
+    QElapsedTimer took;
+    took.start();
+    const int rows = driver.load_from_server();
+    const qint64 ms = took.elapsed();
+    std::printf("%lld packets in %lld ms: %lld saves\n", static_cast<long long>(packets), static_cast<long long>(ms),
+                static_cast<long long>(host.saved.size()));
+    EXPECT_EQ(rows, packets) << host.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(host.saved.isEmpty());
+    EXPECT_EQ(host.saved.last(), lastId);
+    EXPECT_EQ(settings.lastMessageId, lastId);
+    // One a second while it runs, one at its end (and one second's slack).
+    EXPECT_LE(host.saved.size(), ms / 1000 + 3);
+    for (const auto& [covered, stored] : coverage) {
+        EXPECT_GE(covered, 0);
+        EXPECT_LE(covered, stored) << "a saved counter covers packets whose rows are not stored";
+    }
 }
 
 // The remote service (mode 1) whose host takes the connection and never
