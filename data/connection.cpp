@@ -125,12 +125,18 @@ QSqlDatabase ConnectionFactory::openThreadConnection(const QString& name, QStrin
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
         configureConnection(db, m_params);
-        if (!db.open())
+        if (!db.open()) {
             why = db.lastError().text();
-        else
+        } else {
+            // Listed before its first statement: a server that stops
+            // answering now can be cut already.
+            OpenLinks::add(name, db);
             ok = prepareSession(db, &why);
-        if (!ok)
+        }
+        if (!ok) {
+            OpenLinks::remove(name);
             db.close();
+        }
     }
     if (!ok) {
         QSqlDatabase::removeDatabase(name);
@@ -138,9 +144,7 @@ QSqlDatabase ConnectionFactory::openThreadConnection(const QString& name, QStrin
             *error = why.isEmpty() ? QStringLiteral("Cannot connect to the database server") : why;
         return QSqlDatabase();
     }
-    QSqlDatabase db = QSqlDatabase::database(name, false);
-    OpenLinks::add(name, db);
-    return db;
+    return QSqlDatabase::database(name, false);
 }
 
 void ConnectionFactory::closeThreadConnection(const QString& name)

@@ -5,6 +5,7 @@
 #include "data/sql_names.h"
 #include "platform/appdir.h"
 #include "platform/reachability.h"
+#include "platform/worker_call.h"
 #include "shell/daycount.h"
 #include "shell/session.h"
 #include "shell/settings.h"
@@ -182,17 +183,26 @@ void DataModule::connect_remote(LinkState& link, bool autoTracking)
     if (m_settings.pingBeforeConnect) {
         auto probe = m_hooks.ping ? m_hooks.ping : [](const QString& host) { return Reachability::ping(host); };
         failed = !Reachability::askKeepingEventsAlive(probe, m_settings.remoteDbHost);
+        if (NestedWaits::givingUp())
+            return;  // the program is ending
     }
     if (!failed) {
         bool portOk = false;
         const ConnectionParams params = ConnectionParams::remote(m_settings, &portOk);
-        QSqlDatabase remote = connectionNamed(remoteConnectionName());
-        remote.close();
         if (portOk) {
-            configureConnection(remote, params);
-            failed = !remote.open() || !prepareSession(remote);
-            if (failed)
-                remote.close();
+            // Connected on a worker, within the remote connection's bounds,
+            // while the window stays alive: a remote server that takes the
+            // connection and does not answer keeps no event waiting.
+            failed = !waitForWorker(
+                [params] {
+                    const QString name = ConnectionFactory::uniqueName(remoteConnectionName());
+                    const bool open = ConnectionFactory(params).openThreadConnection(name).isValid();
+                    ConnectionFactory::closeThreadConnection(name);
+                    return open;
+                },
+                QThread::InheritPriority, false);
+            if (NestedWaits::givingUp())
+                return;  // the program is ending
         } else {
             failed = true;
         }

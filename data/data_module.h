@@ -103,9 +103,13 @@ public:
     // Closes "connection", then "connection_emb".
     void disconnect_base();
 
-    // Opens "sconnection" with the remote database settings, after a ping
-    // when pingBeforeConnect is set. Failure: link.linkFailed; outside
-    // automatic tracking also the message and the released controls.
+    // Whether the remote database answers: a connection with the remote
+    // database settings ("sconnection"), after a ping when
+    // pingBeforeConnect is set, opened and closed again on a worker while
+    // the window stays alive (the connect and read bounds of
+    // ConnectionParams::remote). Failure: link.linkFailed; outside
+    // automatic tracking also the message and the released controls. Once
+    // the program's end gives the waits up it returns at once.
     void connect_remote(LinkState& link, bool autoTracking);
     void disconnect_remote();
     QSqlDatabase remoteDb() const;

@@ -10,6 +10,7 @@
 #include "shell/session.h"
 #include "shell/settings.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace corvane {
@@ -19,6 +20,9 @@ namespace {
 constexpr int kFirstText = 867;
 constexpr int kLastText = 936;
 constexpr int kBreakPollMs = 50;
+// The counter reaches the settings table at most this often while a
+// download runs (and once more when it ends).
+constexpr int kCounterSaveMs = 1000;
 }  // namespace
 
 DownloadDriver::DownloadDriver(Settings& settings, Session& session, SourceState& state, LinkState& link,
@@ -31,9 +35,18 @@ DownloadDriver::DownloadDriver(Settings& settings, Session& session, SourceState
     connect(&worker_, &DownloadWorker::progress, this,
             [this](int position, int maximum) { host_.progress(position, maximum); });
     connect(&worker_, &DownloadWorker::breakButton, this, [this](bool shown) { host_.breakButton(shown); });
+    // The counter only moves over stored rows, so a saved counter that
+    // lags only has a download after a crash read those rows again.
+    saveLater_.setSingleShot(true);
+    connect(&saveLater_, &QTimer::timeout, this, [this] { saveCounter(); });
     connect(&worker_, &DownloadWorker::counter, this, [this](qint64 id) {
         settings_.lastMessageId = id;
-        host_.save_params();
+        counterUnsaved_ = true;
+        const qint64 since = lastSave_.isValid() ? lastSave_.elapsed() : kCounterSaveMs;
+        if (since >= kCounterSaveMs)
+            saveCounter();
+        else if (!saveLater_.isActive())
+            saveLater_.start(int(kCounterSaveMs - since));
     });
     connect(&worker_, &DownloadWorker::objectsSynced, this,
             [this](const QVector<obj>& updated, const QVector<qint32>& inserted) {
@@ -57,6 +70,16 @@ DownloadDriver::DownloadDriver(Settings& settings, Session& session, SourceState
 }
 
 DownloadDriver::~DownloadDriver() = default;
+
+void DownloadDriver::saveCounter()
+{
+    saveLater_.stop();
+    if (!counterUnsaved_)
+        return;
+    counterUnsaved_ = false;
+    lastSave_.start();
+    host_.save_params();
+}
 
 void DownloadDriver::log(const QString& line, bool append) const
 {
@@ -170,8 +193,13 @@ int DownloadDriver::load_from_server()
     running_ = true;
     const DownloadOutcome outcome = runWorker(makeJob(choice, objectPosition));
     running_ = false;
-    if (NestedWaits::givingUp())
-        return 0;  // the program is ending: nothing goes on with the download
+    if (NestedWaits::givingUp()) {
+        // The program is ending: nothing goes on with the download (the
+        // end's own save takes the counter as it is).
+        saveLater_.stop();
+        return 0;
+    }
+    saveCounter();
 
     if (outcome.remoteUserId >= 0)
         session_.remoteUserId = outcome.remoteUserId;

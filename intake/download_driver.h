@@ -5,9 +5,9 @@
 // DownloadWorker and keeps the window alive meanwhile (the break button of
 // the status bar stops it after the page it is on), puts what the worker
 // hands over into the program (status lines, progress, the counter and
-// `save_params`, the synchronised objects, the live states, the
-// incoming-messages window) and ends with `finish_loading` and the common
-// end (`refresh_bads`).
+// `save_params` at most once a second and at the end, the synchronised
+// objects, the live states, the incoming-messages window) and ends with
+// `finish_loading` and the common end (`refresh_bads`).
 //
 // Modes 0 and 4 download from a remote database, modes 1 and 6 through
 // the remote service (after its host answered the ping); modes 2, 3 and 5
@@ -19,7 +19,9 @@
 #include "intake/download_worker.h"
 #include "intake/mess_auto.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
 namespace corvane {
 
@@ -113,6 +115,8 @@ private:
     void finish_loading(int rows);
     void commonEnd();
     void log(const QString& line, bool append = true) const;
+    // save_params when a counter the worker handed over is not saved yet.
+    void saveCounter();
 
     Settings& settings_;
     Session& session_;
@@ -124,6 +128,10 @@ private:
     LogSink log_;
     DownloadWorker worker_;
     bool running_ = false;
+    // The counter's saves while a download runs: at most one a second.
+    bool counterUnsaved_ = false;
+    QElapsedTimer lastSave_;
+    QTimer saveLater_;
 };
 
 }  // namespace corvane

@@ -2,8 +2,10 @@
 // A download's worker thread: runs a RemoteDownload (modes 0 and 4) or a
 // ServiceDownload (modes 1 and 6) with its own
 // connections and hands every status line, progress step, counter move,
-// object change and message-window entry to the main thread as a queued
-// signal. The break flag is atomic and tested after each page. The object
+// object change and message-window entry to the main thread, where this
+// object emits them as its signals: not one queued call for each, but at
+// most one in flight, the progress, the counter and the replaced status
+// line merged to their latest value (see Run). The break flag is atomic and tested after each page. The object
 // lives on the main thread.
 //
 // Its end (stop(), the destructor) never waits for the thread without a
@@ -34,6 +36,9 @@ public:
     // The bounds of stop(): at most kStopGraceMs + kStopCutMs in all.
     static constexpr int kStopGraceMs = 1000;
     static constexpr int kStopCutMs = 2000;
+    // What the download hands over reaches the main thread in one call at
+    // most every kDrainGapMs (its end at once).
+    static constexpr int kDrainGapMs = 100;
 
     explicit DownloadWorker(QObject* parent = nullptr);
     ~DownloadWorker() override;
@@ -63,8 +68,11 @@ signals:
     void failure(const QString& text);
     void finished(const corvane::DownloadOutcome& outcome);
 
-private:
+public:
+    // What the download's thread shares with this object (defined with it).
     struct Run;
+
+private:
     void forgetThread();
 
     QThread* m_thread = nullptr;

@@ -1,7 +1,6 @@
 #include "intake/remote_download.h"
 
 #include "data/connection.h"
-#include "data/link_cut.h"
 #include "intake/day_time.h"
 #include "intake/download_batch.h"
 #include "intake/local_download_store.h"
@@ -49,8 +48,12 @@ struct RemoteDownload::Texts {
     int messages;  // "Запрос сообщений", then the eight after it
 };
 
-RemoteDownload::RemoteDownload(DownloadJob job, DownloadSink& sink, const std::atomic_bool& breakFlag, LinkCut* cut)
-    : DownloadRun(std::move(job), sink, breakFlag), m_uid(m_job.remoteUserId), m_cut(cut)
+RemoteDownload::RemoteDownload(DownloadJob job, DownloadSink& sink, const std::atomic_bool& breakFlag,
+                               QString remoteName)
+    : DownloadRun(std::move(job), sink, breakFlag),
+      m_uid(m_job.remoteUserId),
+      m_remoteName(remoteName.isEmpty() ? ConnectionFactory::uniqueName(QStringLiteral("download_remote"))
+                                        : std::move(remoteName))
 {
 }
 
@@ -84,7 +87,7 @@ DownloadOutcome RemoteDownload::run()
     const Texts texts = service ? Texts{875, 878} : Texts{907, 910};
     log(service ? kConnectService : kConnectWorkstation);
 
-    const QString remoteName = ConnectionFactory::uniqueName(QStringLiteral("download_remote"));
+    const QString& remoteName = m_remoteName;
     {
         QString why;
         QSqlDatabase remote = ConnectionFactory(m_job.remote).openThreadConnection(remoteName, &why);
@@ -94,7 +97,6 @@ DownloadOutcome RemoteDownload::run()
             box(kRemoteTitle, kRemoteUnreachable);
             return m_out;
         }
-        const LinkCut::Hold held(m_cut, remote);
         LocalDownloadStore local(m_job.local, QStringLiteral("download_local"), m_sink, m_objects, m_batch, m_sync);
         if (local.isOpen()) {
             m_batch->counterMoved = [this](qint64 id) {

@@ -29,13 +29,14 @@ namespace corvane {
 
 struct DownloadState;
 struct IntakeContext;
-class LinkCut;
 
 class RemoteDownload : private DownloadRun {
 public:
-    // `cut`, when given, may cut the remote connection from another thread
-    // (the program's end): the download then ends with a lost link.
-    RemoteDownload(DownloadJob job, DownloadSink& sink, const std::atomic_bool& breakFlag, LinkCut* cut = nullptr);
+    // The remote connection is opened under `remoteName` (a unique name when
+    // empty), so that another thread (the worker's end) may cut it by that
+    // name (OpenLinks::cut): the download then ends with a lost link.
+    RemoteDownload(DownloadJob job, DownloadSink& sink, const std::atomic_bool& breakFlag,
+                   QString remoteName = {});
     ~RemoteDownload();
 
     DownloadOutcome run();
@@ -64,7 +65,7 @@ private:
     QString m_objectsQuery;   // mode 0: the account's objects
     int m_nullValues = 0;     // NULL values that took the column's default
     int m_badValues = 0;      // values that did not parse
-    LinkCut* m_cut = nullptr;
+    QString m_remoteName;
     QElapsedTimer m_asked;    // since the last statement on the remote was sent
 };
 

@@ -65,7 +65,7 @@
 //    wait at once.
 // 6. The shutdown never waits for a worker thread without a bound. It tells
 //    the worker to stop, waits a short while, then cuts the worker's
-//    connection (its socket shut down, data/link_cut.h; the service
+//    connection (its socket shut down, data/open_links.h; the service
 //    client's control closed) and waits a short while more; a thread still
 //    running is let go, and it must not reach its owner after that. The
 //    download's worker waits 1 s, then 2 s after the cut

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,34 @@ TEST_F(DataModuleTest, PortThatIsNotANumberFailsWithTheMessage)
     EXPECT_TRUE(link.linkFailed);
     EXPECT_FALSE(module->remoteDb().isOpen());
     EXPECT_EQ(errors.size(), 1);
+}
+
+// A remote server that takes the connection and does not answer: the
+// window's events run while the connect waits (here the event that hangs
+// the listener up), and the failure gets its message.
+TEST_F(DataModuleTest, TheWindowStaysAliveWhileTheRemoteConnectWaits)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    settings.pingBeforeConnect = false;
+    settings.remoteDbHost = QStringLiteral("127.0.0.1");
+    settings.remoteDbPort = QString::number(silent.serverPort());
+    bool inside = false;
+    bool ranInside = false;
+    QTimer::singleShot(100, &silent, [&] {
+        ranInside = inside;
+        silent.close();  // the waiting connection is hung up
+    });
+    LinkState link;
+    link.sourceConnected = true;
+    inside = true;
+    module->connect_remote(link, false);
+    inside = false;
+    EXPECT_TRUE(ranInside) << "the events waited for the remote connect";
+    EXPECT_FALSE(link.sourceConnected);
+    EXPECT_TRUE(link.linkFailed);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(released, 1);
 }
 
 TEST_F(DataModuleTest, KeepAliveTouchesNothingWhileClosed)

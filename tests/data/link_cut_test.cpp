@@ -3,9 +3,14 @@
 // it ended with a lost link once the cut's deadline has passed, so the
 // worker's end no longer waits for the server; a cut called off before its
 // deadline leaves the statement alone; connections not opened by a thread
-// of the program (here the test's own) are not touched.
+// of the program (here the test's own) are not touched. A cut of one named
+// connection (a worker's end) ends that connection's statement, or its
+// opening when it came while the connection was being opened, and leaves
+// the others alone.
+#include "data/connection.h"
 #include "data/db_worker.h"
 #include "data/link_cut_timer.h"
+#include "data/open_links.h"
 #include "tests/support/schema_fixture.h"
 #include "tests/support/test_caps.h"
 
@@ -75,6 +80,93 @@ TEST_F(LinkCutTest, AStatementStillWaitingAtTheDeadlineIsCutACancelledCutLeavesI
     // The test's own connection was not cut.
     QSqlQuery q(db());
     EXPECT_TRUE(q.exec(QStringLiteral("SELECT 1")) && q.next()) << q.lastError().text().toStdString();
+}
+
+// A thread of its own with connection `name` open, running `statement`
+// once `go` holds.
+struct NamedStatement {
+    NamedStatement(const ConnectionParams& params, QString name, const char* statement)
+        : thread([this, params, name = std::move(name), statement] {
+              {
+                  QString why;
+                  QSqlDatabase db = ConnectionFactory(params).openThreadConnection(name, &why);
+                  opened = db.isOpen();
+                  while (!go)
+                      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                  if (opened) {
+                      QSqlQuery q(db);
+                      sent = true;
+                      ok = q.exec(QString::fromLatin1(statement));
+                      nativeCode = q.lastError().nativeErrorCode();
+                  }
+              }
+              ConnectionFactory::closeThreadConnection(name);
+              done = true;
+          })
+    {
+    }
+    ~NamedStatement()
+    {
+        go = true;
+        thread.join();
+    }
+    std::atomic<bool> go{false}, opened{false}, sent{false}, ok{false}, done{false};
+    QString nativeCode;
+    std::thread thread;
+};
+
+TEST_F(LinkCutTest, ACutOfOneNamedConnectionEndsItsStatementAndLeavesTheOthersAlone)
+{
+    const struct {
+        const char* what;
+        bool beforeOpen;  // the cut comes before the connection is open
+    } cases[] = {{"the connection is open", false}, {"the connection is being opened", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString cutName = ConnectionFactory::uniqueName(QStringLiteral("cut_one"));
+        if (c.beforeOpen)
+            EXPECT_FALSE(OpenLinks::cut(cutName));
+        QElapsedTimer clock;
+        clock.start();
+        NamedStatement cut(params(), cutName, "SELECT SLEEP(90)");
+        NamedStatement kept(params(), ConnectionFactory::uniqueName(QStringLiteral("kept")), "SELECT SLEEP(1)");
+        kept.go = true;
+        while (!kept.sent && !kept.done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!c.beforeOpen) {
+            while (!cut.opened && clock.elapsed() < testCapMs(30000))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_TRUE(cut.opened);
+            cut.go = true;
+            while (!cut.sent)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_TRUE(OpenLinks::cut(cutName));
+        }
+        cut.go = true;
+        while (!cut.done && clock.elapsed() < testCapMs(90000))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (c.beforeOpen) {
+            // Cut as soon as its socket was there: the opening fails.
+            EXPECT_FALSE(cut.opened);
+        } else {
+            EXPECT_FALSE(cut.ok.load());
+            EXPECT_TRUE(isLostLinkError(cut.nativeCode)) << cut.nativeCode.toStdString();
+        }
+        EXPECT_LT(clock.elapsed(), testCapMs(30000)) << "the statement was not cut";
+        while (!kept.done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(kept.ok.load()) << kept.nativeCode.toStdString();
+    }
+    // A cut asked for a connection that ended is forgotten with it: a later
+    // connection under that name would not be cut.
+    const QString gone = ConnectionFactory::uniqueName(QStringLiteral("gone"));
+    EXPECT_FALSE(OpenLinks::cut(gone));
+    OpenLinks::remove(gone);
+    NamedStatement again(params(), gone, "SELECT 1");
+    again.go = true;
+    while (!again.done)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(again.ok.load()) << again.nativeCode.toStdString();
 }
 
 }  // namespace CORVANE_TU
