@@ -89,6 +89,9 @@ void ProgramShutdown::finishSaves()
         && !waitForSignal(&settings, &SettingsWriter::saved, [&settings] { return !settings.busy(); },
                           remainingMs(deadline))) {
         unsaved_ << QStringLiteral("настройки: ") + noAnswer(Shutdown::kSavesBoundMs);
+        // The save waiting behind the unanswered one would start once that
+        // one is cut, after the server has gone: it is said unsaved instead.
+        settings.dropWaiting();
         giveUp();
     } else if (!app_.session.noDatabase && !program_.store().lastSaveError().isEmpty()) {
         unsaved_ << QStringLiteral("настройки: %1").arg(program_.store().lastSaveError());

@@ -36,6 +36,9 @@ public:
 
     void save(const ConnectionParams& params, Job job);
     void stop();
+    // Drops the save that waits behind the running one (a close that gave
+    // up on the server: nothing starts after it); the running one goes on.
+    void dropWaiting() { queued_.reset(); }
     // A save is being written or waits for one.
     bool busy() const { return running_ || queued_.has_value(); }
 

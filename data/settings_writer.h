@@ -29,6 +29,8 @@ public:
     void write(const Settings& values) override;
     void stop() override { runner_.stop(); }
     bool busy() const override { return runner_.busy(); }
+    // The save waiting behind the running one is not written.
+    void dropWaiting() { runner_.dropWaiting(); }
 
 signals:
     // `lines`: what the write had to say of single values (too long to

@@ -80,6 +80,25 @@ TEST_F(SettingsWriterTest, WritesAskedWhileTheTableIsHeldLandAsTheLastValuesWhen
         EXPECT_TRUE(a.ok) << a.error.toStdString();
 }
 
+// A close that gave up on the held write drops the one waiting behind it:
+// only the held write lands once the table is free, nothing after it.
+TEST_F(SettingsWriterTest, AWaitingWriteDroppedNeverStarts)
+{
+    write(QStringLiteral("before.example"));
+    ASSERT_TRUE(settle());
+    {
+        TableLock lock(params(), QStringLiteral("LOCK TABLES params WRITE"));
+        ASSERT_TRUE(lock.locked());
+        write(QStringLiteral("held.example"));
+        write(QStringLiteral("waiting.example"));
+        writer->dropWaiting();
+        EXPECT_TRUE(writer->busy()) << "the held write still runs";
+    }
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(storedHost(), QStringLiteral("held.example"));
+    EXPECT_EQ(answers.size(), 2u);
+}
+
 TEST_F(SettingsWriterTest, ATableThatCannotBeWrittenIsAnsweredWithTheReason)
 {
     QSqlQuery q(db());
