@@ -138,7 +138,9 @@ TEST_F(NetworkedServerTest, ACleanerStillRunningAtExitIsSaidAmongWhatWasNotSaved
     lock.release();
     EXPECT_TRUE(closed);
     EXPECT_EQ(run.process.ended, 1);
-    EXPECT_TRUE(cleaner.finishBeforeExit(10000));
+    // The deletion the close cut ends soon after (it failed: the wait says so).
+    cleaner.finishBeforeExit(testCapMs(10000));
+    EXPECT_FALSE(cleaner.isRunning());
     ASSERT_GT(run.shown.size(), before + 1);  // the question, then what was lost
     const BalloonMessage& last = run.shown.last();
     EXPECT_TRUE(last.text.startsWith(QStringLiteral("При закрытии программы не сохранено"))) << last.text.toStdString();
