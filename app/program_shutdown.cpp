@@ -173,6 +173,9 @@ void ProgramShutdown::endProcess()
     // (a hung networked server) must not keep the process from ending.
     if (gaveUp_)
         OpenLinks::cutAll();
+    // What the request stopped before the shutdown began comes first.
+    unsaved_ = app_.session.stoppedByClose + unsaved_;
+    app_.session.stoppedByClose.clear();
     if (!unsaved_.isEmpty()) {
         const QString text =
             QStringLiteral("При закрытии программы не сохранено:\n%1").arg(unsaved_.join(QLatin1Char('\n')));

@@ -170,6 +170,11 @@ ScopedConnection::ScopedConnection(const ConnectionParams& params, const QString
     m_open = ConnectionFactory(params).openThreadConnection(m_name, &m_error).isValid();
 }
 
+ScopedConnection::ScopedConnection(const ConnectionParams& params, Named exact) : m_name(std::move(exact.name))
+{
+    m_open = ConnectionFactory(params).openThreadConnection(m_name, &m_error).isValid();
+}
+
 ScopedConnection::~ScopedConnection()
 {
     if (m_open)

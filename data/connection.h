@@ -148,6 +148,12 @@ private:
 class ScopedConnection {
 public:
     ScopedConnection(const ConnectionParams& params, const QString& prefix);
+    // A connection named exactly `name` (made with uniqueName by another
+    // thread, which may cut it by that name, data/open_links.h).
+    struct Named {
+        QString name;
+    };
+    ScopedConnection(const ConnectionParams& params, Named exact);
     ~ScopedConnection();
     ScopedConnection(const ScopedConnection&) = delete;
     ScopedConnection& operator=(const ScopedConnection&) = delete;

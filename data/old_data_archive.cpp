@@ -550,6 +550,17 @@ OldDataArchiver::StepEnd OldDataArchiver::deleteSnapshot(const OldDataPlan& plan
 {
     QString why;
     SqlResult deleted = deleteSnapshotSlices(plan, table, n, progress);
+    if (!deleted.ok && isLostLinkError(deleted.nativeCode) && isStopped(progress)) {
+        // The program is closing and cut the link of a slice that waited
+        // (a table another workstation holds): nothing more is sent, a new
+        // connection would wait on the same table. The rows not deleted are
+        // in the archive already and stay in the table; the cut slice may
+        // still run on the server once the table is free.
+        *failure = QStringLiteral("удаление прервано (программа закрывается), удалено строк: %1 из %2")
+                       .arg(qMax<qint64>(0, deleted.rowsAffected))
+                       .arg(n);
+        return StepEnd::Failed;
+    }
     if (!deleted.ok && isLostLinkError(deleted.nativeCode)) {
         // The server may have deleted all, some or none of them: the rows
         // of the snapshot still in the table say which, and what is left of

@@ -105,7 +105,9 @@ struct OldDataProgress {
     // between pages, zip steps, delete slices and passes. A pass stopped
     // before its delete leaves its rows and no archive; one stopped during
     // its delete leaves the rows not deleted yet in the table, and they are
-    // in its archive already. Either way it counts as failed.
+    // in its archive already. Either way it counts as failed. A statement
+    // whose link the closing program cut ends the pass there: no new
+    // connection looks at what it did.
     std::function<bool()> stopped;
     // The step that begins now, in the interface's language: the snapshot,
     // the zip (its file name), its check, the mileage of an object, the

@@ -6,6 +6,7 @@
 #include "data/objects.h"
 #include "data/old_data_archive.h"
 #include "data/old_message_archives_host.h"
+#include "data/open_links.h"
 #include "data/restructure.h"
 #include "data/sql_runner.h"
 #include "platform/appdir.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +37,10 @@ constexpr int kBytes = 493;
 constexpr int kNothingTitle = 1189, kNothingText = 1190;
 constexpr int kFileText = 1191, kRecordText = 1192, kRecordDone = 1193;
 constexpr int kRestoredText = 1194, kRestoredFiles = 1195;
+// A close during the archive run: the slice under way gets this long, then
+// the run's link is cut. A slice takes about a second; the close's saves
+// still have most of their bound (shell/shutdown.h) after it.
+constexpr int kStopCutMs = 1500;
 // A restore's bar, per mille: the check of the file (by the bytes of its
 // content read) up to kCheckShare, then the load (by the lines stored).
 constexpr qint64 kCheckShare = 150;
@@ -132,13 +138,17 @@ OldDataResult OldMessageArchives::runOnWorker(const OldDataPlan& plan, const Old
     if (steps.step)
         told.step = [&](const QString& text) { onMain([&steps, text] { steps.step(text); }); };
     // The work refers to this frame: a close meanwhile tells it to stop
-    // (after the slice or page under way) and waits for its end.
+    // (after the slice or page under way) and waits for its end. A
+    // statement that waits for a table another workstation holds would
+    // keep the close waiting: once the slice under way has had its time,
+    // the run's link is cut and the statement ends at once.
     std::atomic<bool> stop = false;
     told.stopped = [&stop] { return stop.load(); };
+    const QString link = ConnectionFactory::uniqueName(QStringLiteral("archive_run"));
     OldDataResult result;
     waitForWorkerStopping(
-        [&params, &plan, &copy, used, &told, &result] {
-            ScopedConnection connection(params, QStringLiteral("archive_run"));
+        [&params, &plan, &copy, used, &told, &result, link] {
+            ScopedConnection connection(params, ScopedConnection::Named{link});
             if (!connection.isOpen()) {
                 result.errors << QStringLiteral("соединение с базой не открыто: ") + connection.error();
                 return;
@@ -147,7 +157,12 @@ OldDataResult OldMessageArchives::runOnWorker(const OldDataPlan& plan, const Old
             OldDataArchiver archiver(db, used, &copy, nullptr);
             result = archiver.run(plan, told);
         },
-        [&stop] { stop = true; });
+        [&stop, &context, link] {
+            stop = true;
+            QTimer::singleShot(kStopCutMs, &context, [link] { OpenLinks::cut(link); });
+        });
+    // A cut asked after the connection was closed is forgotten.
+    OpenLinks::remove(link);
     for (const CarriedMileage& m : result.carried) {
         const int at = objects_.ind_from_id_obj(m.idObj);
         if (at < 0)
@@ -238,10 +253,13 @@ qint32 OldMessageArchives::refresh_archives()
     host_.archivingBusy(false);
     running_ = false;
     if (NestedWaits::givingUp()) {
-        // The program is ending: what stopped goes to the log, nothing more.
+        // The program is ending: what stopped goes to the log, nothing more,
+        // and the close's list of what it did not save names the run.
         lastErrors_ = result.errors;
         for (const QString& line : result.errors)
             host_.log(line, true);
+        if (!result.ok())
+            session_.stoppedByClose << QStringLiteral("архивирование старых сообщений не завершено");
         return qint32(qMin<qint64>(result.moved, 0x7fffffff));
     }
     if (!result.ok()) {

@@ -1,0 +1,139 @@
+// A close of the whole program while its archive run of old messages waits
+// in its delete for the messages table another seat holds (LOCK TABLES ...
+// READ: the snapshot and the archive are made, the delete waits). The close
+// must end within its bound however long the seat keeps the table, name the
+// archive run in its list of what was not saved, and lose no message: each
+// old row is still in gps_coords or in the archive written before the
+// delete (the cut slice may still run once the table is free).
+#include "app/archives_wiring.h"
+#include "app/program.h"
+#include "app/wired_program.h"
+#include "data/archive_restore.h"
+#include "data/data_module.h"
+#include "shell/shutdown.h"
+#include "tests/app/wired_program_fixture.h"
+#include "tests/support/run_events.h"
+#include "tests/support/table_lock.h"
+#include "tests/support/test_caps.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace corvane {
+namespace CORVANE_TU {
+
+// How long the other seat keeps the table: far past the close's bound, so
+// that a close that waits for it fails on its time.
+constexpr int kHeldMs = 60000;
+constexpr int kOldRows = 300;
+
+class ArchiveRunClose : public test::WiredProgramTest {
+protected:
+    ArchiveRunClose() : WiredProgramTest(QStringLiteral("archclose")) {}
+
+    Program& program() { return wired()->program(); }
+
+    QSet<qint64> ids(const QString& sql)
+    {
+        QSet<qint64> out;
+        QSqlQuery q(db());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        while (q.next())
+            out.insert(q.value(0).toLongLong());
+        return out;
+    }
+    // The other seat's statements waiting for the held table.
+    int waitingDeletes()
+    {
+        QSqlQuery q(db());
+        const bool ok = q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
+                                              "ID <> CONNECTION_ID() AND INFO LIKE 'DELETE%gps_coords%'"))
+            && q.next();
+        return ok ? q.value(0).toInt() : -1;
+    }
+    // The ids of the rows in every archive of the run.
+    QSet<qint64> archivedIds()
+    {
+        QSet<qint64> out;
+        static const QRegularExpression firstValue(QStringLiteral("VALUES \\((\\d+),"));
+        const QString folder = wired()->archives().archiveFolder();
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.zip")}, QDir::Files)) {
+            QString why;
+            EXPECT_TRUE(forEachArchiveLine(QDir(folder).filePath(name), [&](const QString& line) {
+                const QRegularExpressionMatch m = firstValue.match(line);
+                if (m.hasMatch())
+                    out.insert(m.captured(1).toLongLong());
+                return true;
+            }, &why)) << why.toStdString();
+        }
+        return out;
+    }
+};
+
+TEST_F(ArchiveRunClose, ADeleteWaitingForAHeldTableIsCutWithinTheBoundAndNoRowIsLost)
+{
+    {
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, prkm1, prkm2) "
+                                          "VALUES (5, 0, 'Грузовик', 0, 0)")));
+        for (int i = 0; i < kOldRows; ++i)
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, message) "
+                                              "VALUES (5, '2020-01-0%1', '10:00:00', %2, 37, 255)")
+                                   .arg(i % 9 + 1)
+                                   .arg(55 + i * 0.001)));
+    }
+    ASSERT_TRUE(program().refresh_all_objects());
+    const QSet<qint64> before = ids(QStringLiteral("SELECT id FROM gps_coords"));
+    ASSERT_EQ(before.size(), kOldRows);
+    app().settings.archiveOldData = true;
+    app().settings.cleanupTaskOn = true;  // the planner's run: no question
+
+    test::TableLock held(program().data().localParams(), QStringLiteral("LOCK TABLES gps_coords READ"), kHeldMs);
+    ASSERT_TRUE(held.locked());
+    // SIGTERM's way out once the run's delete waits for the table.
+    QElapsedTimer sinceRequest;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (sinceRequest.isValid() || waitingDeletes() < 1)
+            return;
+        sinceRequest.start();
+        program().shutdown().terminationRequested();
+    });
+    watch.start(20);
+    wired()->archives().refresh_archives();
+    watch.stop();
+    ASSERT_TRUE(sinceRequest.isValid()) << "the run's delete never waited for the held table";
+    // As the entry does once its loop has ended: the kept request runs.
+    program().shutdown().runPending();
+    const qint64 closedMs = sinceRequest.elapsed();
+    std::printf("close: %lld ms from the request\n", static_cast<long long>(closedMs));
+    const bool heldAfter = held.held();
+    EXPECT_TRUE(heldAfter) << "the close ended only once the seat let the table go";
+    EXPECT_LT(closedMs, testCapMs(Shutdown::kCloseBoundMs));
+    const QString log = logLines().join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("При закрытии программы не сохранено:\nархивирование старых сообщений "
+                                            "не завершено")))
+        << log.toStdString();
+
+    // The seat lets the table go; whatever the cut slice still does on the
+    // server, no row is in neither place.
+    held.release();
+    ASSERT_TRUE(test::runEventsUntil([this] { return waitingDeletes() == 0; }, testCapMs(30000)));
+    const QSet<qint64> kept = ids(QStringLiteral("SELECT id FROM gps_coords"));
+    const QSet<qint64> archived = archivedIds();
+    EXPECT_EQ(archived.size(), kOldRows) << "the archive is written in whole before the delete";
+    QSet<qint64> lost = before;
+    lost.subtract(kept);
+    lost.subtract(archived);
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " rows neither in gps_coords nor in the archive";
+}
+
+}  // namespace
+}  // namespace corvane
