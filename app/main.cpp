@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "platform/appdir.h"
 #include "platform/start_again.h"
+#include "platform/worker_threads.h"
 #include "shell/app.h"
 #include "shell/application.h"
 #include "shell/startup_clock.h"
@@ -46,5 +47,13 @@ int main(int argc, char** argv)
     corvane::startup_clock::mark("application");
     corvane::App app;
     app.session.commandLine = args.mid(1);
-    return corvane::runEntry(app, std::move(checks));
+    const int code = corvane::runEntry(app, std::move(checks));
+    // A worker thread let go at its bound may still run: the process then
+    // ends here, its log written, without the ends that would run beside it.
+    if (const int left = corvane::WorkerThreads::running()) {
+        app.statusLog.Memo_Lines_Add(
+            QStringLiteral("Программа завершена, не дожидаясь потоков, оставленных при закрытии: %1").arg(left));
+        app.statusLog.flush();
+    }
+    return corvane::endOfMain(code);
 }

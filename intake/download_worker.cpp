@@ -4,6 +4,7 @@
 #include "data/open_links.h"
 #include "intake/remote_download.h"
 #include "intake/service_download.h"
+#include "platform/worker_threads.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>
@@ -290,6 +291,7 @@ bool DownloadWorker::start(DownloadJob job)
         sink.finished(outcome);
     });
     m_thread->setObjectName(QStringLiteral("remote download"));
+    WorkerThreads::count(m_thread);
     QThread* thread = m_thread;
     connect(thread, &QThread::finished, this, [this, thread] {
         if (m_thread == thread)

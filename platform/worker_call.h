@@ -67,13 +67,17 @@
 //    the worker to stop, waits a short while, then cuts the worker's
 //    connection (its socket shut down, data/open_links.h; the service
 //    client's control closed) and waits a short while more; a thread still
-//    running is let go, and it must not reach its owner after that. The
+//    running is let go, and it must not reach its owner after that, nor
+//    keep the process's end waiting: one still running when main() ends
+//    makes the process end at once (platform/worker_threads.h). The
 //    download's worker waits 1 s, then 2 s after the cut
 //    (DownloadWorker::kStopGraceMs, kStopCutMs): at most 3 s of the 10.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QThread>
+
+#include "platform/worker_threads.h"
 
 #include <functional>
 #include <memory>
@@ -163,6 +167,7 @@ QThread* startOnWorker(QObject* context, Work work, Done done,
                          [answer, done = std::move(done)]() mutable { done(std::move(**answer)); });
     }
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    WorkerThreads::count(thread);
     thread->start(priority);
     return thread;
 }
