@@ -9,6 +9,7 @@
 #include "app/program.h"
 #include "app/wired_program.h"
 #include "data/archive_restore.h"
+#include "data/connection.h"
 #include "data/data_module.h"
 #include "shell/shutdown.h"
 #include "tests/app/wired_program_fixture.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -39,11 +41,18 @@ protected:
     ArchiveRunClose() : WiredProgramTest(QStringLiteral("archclose")) {}
 
     Program& program() { return wired()->program(); }
+    // The test's own connection: the program's is closed by the close.
+    QSqlDatabase look()
+    {
+        if (!look_)
+            look_ = std::make_unique<ScopedConnection>(program().data().localParams(), QStringLiteral("look"));
+        return look_->db();
+    }
 
     QSet<qint64> ids(const QString& sql)
     {
         QSet<qint64> out;
-        QSqlQuery q(db());
+        QSqlQuery q(look());
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
         while (q.next())
             out.insert(q.value(0).toLongLong());
@@ -52,7 +61,7 @@ protected:
     // The other seat's statements waiting for the held table.
     int waitingDeletes()
     {
-        QSqlQuery q(db());
+        QSqlQuery q(look());
         const bool ok = q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
                                               "ID <> CONNECTION_ID() AND INFO LIKE 'DELETE%gps_coords%'"))
             && q.next();
@@ -75,6 +84,9 @@ protected:
         }
         return out;
     }
+
+private:
+    std::unique_ptr<ScopedConnection> look_;
 };
 
 TEST_F(ArchiveRunClose, ADeleteWaitingForAHeldTableIsCutWithinTheBoundAndNoRowIsLost)
