@@ -2,9 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFont>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -327,8 +328,26 @@ void ZoomControl::refresh_center(QPainter& canvas, QSize size)
     canvas.setRenderHint(QPainter::Antialiasing, true);
     const QColor green(0, 255, 0, 255);
     if (settings_.scaleExtraInfo) {
-        canvas.fillRect(QRect(w - 100, h - 88, 93, 85), QColor::fromRgba(0x2F00FF00));
         const ScaleTexts t = scaleTexts(size);
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(9);
+        const QFontMetricsF metrics(font, canvas.device());
+        // The lines are laid out by the font's own height (a machine without
+        // Tahoma gives a taller one): one line a step, half a step between
+        // the centre's place and the scales, the last line above the bar,
+        // and the box grown to hold them all.
+        const int step = int(std::ceil(metrics.height()));
+        const int gap = step / 2;
+        const int lastTop = h - 26 - step;
+        const int tops[] = {lastTop - 5 * step - gap, lastTop - 4 * step - gap, lastTop - 3 * step - gap,
+                            lastTop - 2 * step,       lastTop - step,           lastTop};
+        const QString* lines[] = {&t.coordinates, &t.latitude, &t.longitude, &t.vertical, &t.horizontal, &t.average};
+        int widest = 0;
+        for (const QString* line : lines)
+            widest = std::max(widest, int(std::ceil(metrics.horizontalAdvance(*line))));
+        const int boxWidth = std::max(93, 13 + widest + 4);
+        const int boxTop = std::min(h - 88, tops[0] - 6);
+        canvas.fillRect(QRect(w - 7 - boxWidth, boxTop, boxWidth, h - 3 - boxTop), QColor::fromRgba(0x2F00FF00));
         const auto bar = [&](const QPen& pen) {
             canvas.setPen(pen);
             canvas.drawLine(w - 93, h - 11, w - 14, h - 11);
@@ -339,10 +358,8 @@ void ZoomControl::refresh_center(QPainter& canvas, QSize size)
         };
         bar(QPen(Qt::black, 4));
         bar(QPen(green, 2));
-        QFont font(QStringLiteral("Tahoma"));
-        font.setPixelSize(9);
         canvas.setFont(font);
-        const int ascent = QFontMetrics(font).ascent();
+        const int ascent = int(std::ceil(metrics.ascent()));
         const auto outlined = [&](const QString& text, int x, int top) {
             const int y = top + ascent;
             canvas.setPen(Qt::black);
@@ -353,13 +370,9 @@ void ZoomControl::refresh_center(QPainter& canvas, QSize size)
             canvas.setPen(green);
             canvas.drawText(x, y, text);
         };
-        const int x = w - 87;
-        outlined(t.coordinates, x, h - 82);
-        outlined(t.latitude, x, h - 72);
-        outlined(t.longitude, x, h - 62);
-        outlined(t.vertical, x, h - 47);
-        outlined(t.horizontal, x, h - 37);
-        outlined(t.average, x, h - 27);
+        const int x = w - 7 - boxWidth + 13;
+        for (int i = 0; i < 6; ++i)
+            outlined(*lines[i], x, tops[i]);
     }
     const int alpha = centreMarkerAlpha(settings_.centerAlpha);
     canvas.setPen(QPen(withAlpha(settings_.centerBorderColor, alpha), settings_.centerWidth + 2,

@@ -31,6 +31,10 @@ ObjectsTree::ObjectsTree(const Objects& objects, QWidget* parent)
     setModel(m_items);
     setView(m_view);
     setPlaceholderText(restr(134));
+    // The prompt follows a switch of language: the window's own capture
+    // keeps the text of the language the program started in.
+    connect(&Language::instance(), &Language::languageChanged, this,
+            [this] { setPlaceholderText(restr(134)); });
     setMinimumContentsLength(24);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 

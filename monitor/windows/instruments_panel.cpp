@@ -6,12 +6,14 @@
 #include "shell/language.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace corvane {
@@ -89,14 +91,23 @@ void InstrumentsPanel::showValues(const InstrumentValues& v)
             textAt(p, 20, 2, QString::number(v.satellites));
         }
 
-        alt_ = QImage(33, 16, QImage::Format_ARGB32);
+        // The caption over the value, each a line of the font's own height
+        // (the box was made for a 9 px Tahoma; another font squeezed "0м"
+        // under the caption), as wide as the wider of the two.
+        const QString altCaption = restr(428);
+        const QString altValue = QString::number(v.height) + restr(429);
+        const QFontMetrics altMetrics(gaugeFont());
+        const int altLine = altMetrics.height();
+        alt_ = QImage(std::max({33, altMetrics.horizontalAdvance(altCaption) + 1,
+                                altMetrics.horizontalAdvance(altValue) + 1}),
+                      std::max(16, 2 * altLine), QImage::Format_ARGB32);
         alt_.fill(Qt::black);
         {
             QPainter p(&alt_);
             p.setFont(gaugeFont());
             p.setPen(green);
-            textAt(p, -1, -2, restr(428));
-            textAt(p, 0, 6, QString::number(v.height) + restr(429));
+            textAt(p, 0, 0, altCaption);
+            textAt(p, 0, altLine, altValue);
         }
 
         gpgl_ = QImage(74, 16, QImage::Format_ARGB32);
@@ -121,6 +132,7 @@ void InstrumentsPanel::showValues(const InstrumentValues& v)
 
         imStarter->setPixmap(QPixmap::fromImage(starter_));
         imSat->setPixmap(QPixmap::fromImage(sat_));
+        imAlt->setFixedSize(alt_.size());
         imAlt->setPixmap(QPixmap::fromImage(alt_));
         imGPGL->setPixmap(QPixmap::fromImage(gpgl_));
         imSpeed->setPixmap(QPixmap::fromImage(odometer_));

@@ -44,6 +44,7 @@ public:
     // The pictures as last drawn (for checks).
     const QImage& odometerPicture() const { return odometer_; }
     const QImage& ignitionPicture() const { return starter_; }
+    const QImage& heightPicture() const { return alt_; }
 
 private:
     QImage starter_;

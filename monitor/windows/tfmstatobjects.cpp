@@ -130,6 +130,9 @@ TfmStatObjects::TfmStatObjects(QWidget* parent) : QDialog(parent)
     Timer1->setInterval(40);
     connect(Timer1, &QTimer::timeout, this, &TfmStatObjects::Timer1Timer);
     connect(AdvShapeButton1, &QToolButton::clicked, this, &TfmStatObjects::AdvShapeButton1Click);
+    // The details are a picture drawn with the texts of the moment: drawn
+    // again on a switch of language.
+    connect(&Language::instance(), &Language::languageChanged, this, [this] { refresh_data(dataIndex_); });
 }
 
 void TfmStatObjects::attach(App& app, Objects& objects, StatusBoard& board, BoardActions* actions)
@@ -492,6 +495,7 @@ std::pair<int, QString> fuelLine(const all_obj& o)
 
 void TfmStatObjects::refresh_data(int index)
 {
+    dataIndex_ = index;
     data_.fill(argb(0xFF000000));
     QPainter p(&data_);
     p.setRenderHint(QPainter::TextAntialiasing);

@@ -90,6 +90,7 @@ private:
     BoardImage* imData = nullptr;
     QImage grid_;
     QImage data_;
+    int dataIndex_ = 0;  // the entry whose details data_ shows
     QImage boardHintBack;
     int boardHintBackX = 0;
     int boardHintBackY = 0;

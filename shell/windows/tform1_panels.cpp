@@ -161,8 +161,19 @@ void TForm1::pinPanel(QWidget* panel, bool pinned)
         if (QWidget* close = panels->tabBar()->tabButton(index, QTabBar::RightSide))
             close->setVisible(!pinned);
     if (pinned) {
-        panel->setFixedWidth(panel->width());
+        // The width it has in the dock; a panel not laid out since it was
+        // opened (another tab in front) has its first, made-up width, so the
+        // dock's is taken. Never narrower than its content needs to show its
+        // texts whole.
+        panel->setMinimumWidth(0);
+        panel->setMaximumWidth(QWIDGETSIZE_MAX);
+        const bool laidOut = panel->isVisible() && panels->currentWidget() == panel;
+        const int width = laidOut ? panel->width() : panels->currentWidget() ? panels->currentWidget()->width() : 0;
+        panel->setFixedWidth(std::max(width, panel->minimumSizeHint().width()));
+        // A caption shown or translated later may need more: see eventFilter.
+        panel->installEventFilter(this);
     } else {
+        panel->removeEventFilter(this);
         panel->setMinimumWidth(0);
         panel->setMaximumWidth(QWIDGETSIZE_MAX);
     }
@@ -241,6 +252,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     if ((watched == pGPS && (t == QEvent::Move || t == QEvent::Show))
         || (watched == mapArea && (t == QEvent::Move || t == QEvent::Resize)))
         keepInstrumentsInMapArea();
+    // A pinned panel keeps its width, but grows when its content comes to
+    // need more to show its texts whole (a caption shown, a language switched).
+    if (t == QEvent::LayoutRequest)
+        if (auto* panel = qobject_cast<QWidget*>(watched); panel && isPanelPinned(panel))
+            if (const int need = panel->minimumSizeHint().width(); need > panel->width())
+                panel->setFixedWidth(need);
     return QMainWindow::eventFilter(watched, event);
 }
 

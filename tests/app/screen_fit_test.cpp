@@ -9,6 +9,7 @@
 // and the inner tests (ScreenFitInside.*) run only there.
 #include "tests/app/wired_program_fixture.h"
 
+#include "shell/language.h"
 #include "shell/windows/screen_keeper.h"
 #include "app/routes_wiring.h"
 #include "geo/route_store.h"
@@ -16,6 +17,7 @@
 #include "geo/windows/routes_panel.h"
 #include "intake/windows/tfmsms.h"
 #include "map/measuring.h"
+#include "tests/support/painted_texts.h"
 #include "tests/support/run_events.h"
 #include "tests/support/main_window_controls.h"
 #include "shell/windows/ribbon_group.h"
@@ -34,6 +36,11 @@
 #include <QStatusBar>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QStyleOptionButton>
+#include <QRadioButton>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPaintEngine>
@@ -54,6 +61,7 @@
 #include <limits>
 
 namespace corvane {
+using test::PaintedTexts;
 using test::ui;
 namespace CORVANE_TU {
 
@@ -86,6 +94,10 @@ QRect visibleGlobal(const QWidget* w)
     }
     return r;
 }
+
+// The panels of the left dock, in their tab order.
+const char* const kDockPanels[] = {"paBookMarks", "paLaidRoutes", "paGlue",    "paGPS",     "paRaces",
+                                   "paGrObjects", "paAlarm",      "paReports", "paSchedule"};
 
 // Every visible button of `window` that cannot be seen whole (outside the
 // window, hidden under a scroll area's edge) or whose caption is cut.
@@ -215,53 +227,102 @@ TEST_F(ScreenFitInside, StatusBoardOpensInTheMapAreaAndStaysThereAfterTheOptions
     EXPECT_TRUE(area().contains(board->frameGeometry())) << where(board->frameGeometry()).toStdString();
 }
 
-// The texts a widget paints, as its style draws them: a caption that does
-// not fit its button comes out elided ("Трев…ения").
-class PaintedTexts : public QPaintDevice {
-public:
-    explicit PaintedTexts(QSize size) : size_(size) {}
-    QPaintEngine* paintEngine() const override { return &engine_; }
-    QString text() const { return engine_.texts.join(QString()); }
-
-protected:
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth: return size_.width();
-        case PdmHeight: return size_.height();
-        case PdmWidthMM: return size_.width() * 254 / 960;
-        case PdmHeightMM: return size_.height() * 254 / 960;
-        case PdmNumColors: return std::numeric_limits<int>::max();
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        default: return 96;  // the resolutions
-        }
-    }
-
-private:
-    struct Engine : QPaintEngine {
-        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
-        Type type() const override { return QPaintEngine::User; }
-        QStringList texts;
-    };
-    mutable Engine engine_;
-    QSize size_;
-};
-
 // A caption without what does not show: blanks, line breaks, mnemonics.
 QString bare(QString text)
 {
     text.remove(u'&');
     text.removeIf([](QChar c) { return c.isSpace(); });
     return text;
+}
+
+// Whether `w` lies under a scroll area below `root` (it is reached by
+// scrolling, so a parent's edge over it is no cut).
+bool scrolledUnder(const QWidget* w, const QWidget* root)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p))
+            return true;
+    return false;
+}
+
+// The widest line of `text` in `m`.
+int textAdvance(const QFontMetrics& m, const QString& text)
+{
+    int widest = 0;
+    for (const QString& line : text.split(u'\n'))
+        widest = std::max(widest, m.horizontalAdvance(line));
+    return widest;
+}
+
+// Every shown caption under `root` that its widget does not show whole: a
+// label or a check box narrower than its text, a button whose caption its
+// style elides, a caption lower than its font, a list's column header lower
+// than its own height, or any of them cut by a parent's edge.
+QStringList textsCut(QWidget* root)
+{
+    QStringList out;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root) || w->window() != root->window())
+            continue;
+        const QRect whole(w->mapToGlobal(QPoint(0, 0)), w->size());
+        const QRect seen = visibleGlobal(w);
+        const bool scrolled = scrolledUnder(w, root);
+        QString text;
+        int room = 0;  // the width the widget gives its text
+        int need = 0;  // the width the text takes
+        if (auto* header = qobject_cast<QHeaderView*>(w); header && header->orientation() == Qt::Horizontal) {
+            if (!scrolled && (seen.height() < whole.height() || w->height() < header->sizeHint().height()))
+                out << QStringLiteral("%1's header: %2 px of %3 seen")
+                           .arg(w->parentWidget()->objectName())
+                           .arg(seen.height())
+                           .arg(header->sizeHint().height());
+            continue;
+        }
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->text().isEmpty() || l->wordWrap() || Qt::mightBeRichText(l->text()))
+                continue;
+            text = l->text();
+            room = l->contentsRect().width() - 2 * l->margin() - std::max(l->indent(), 0);
+            need = textAdvance(l->fontMetrics(), text);
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
+            text = b->text();
+            if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
+                QStyleOptionButton o;
+                o.initFrom(b);
+                o.text = text;
+                const bool check = qobject_cast<QCheckBox*>(b) != nullptr;
+                room = b->style()
+                           ->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &o, b)
+                           .width();
+                need = textAdvance(b->fontMetrics(), QString(text).remove(u'&'));
+            } else if (auto* tool = qobject_cast<QToolButton*>(b)) {
+                if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                    continue;
+                PaintedTexts painted(tool->size());
+                tool->render(&painted);
+                if (bare(painted.text()) != bare(text))
+                    out << QStringLiteral("%1 (%2) shows \"%3\" in %4 px")
+                               .arg(w->objectName(), text, painted.text())
+                               .arg(w->width());
+            } else if (auto* push = qobject_cast<QPushButton*>(b)) {
+                need = textAdvance(push->fontMetrics(), QString(text).remove(u'&'))
+                       + (push->icon().isNull() ? 0 : push->iconSize().width() + 4) + 6;
+                room = push->width();
+            }
+        } else {
+            continue;
+        }
+        if (need > room)
+            out << QStringLiteral("%1 (%2): %3 px for %4 px").arg(w->objectName(), text).arg(room).arg(need);
+        if (w->height() < w->fontMetrics().height())
+            out << QStringLiteral("%1 (%2): %3 px high for a font of %4 px")
+                       .arg(w->objectName(), text)
+                       .arg(w->height())
+                       .arg(w->fontMetrics().height());
+        if (!scrolled && seen != whole)
+            out << QStringLiteral("%1 (%2) is cut: %3 of %4 seen").arg(w->objectName(), text, where(seen), where(whole));
+    }
+    return out;
 }
 
 // `b` not wholly in its window or its caption not painted whole.
@@ -448,6 +509,47 @@ TEST_F(ScreenFitInside, EveryWindowFitsTheAreaWithItsButtonsInside)
                                   << faults.join(u'\n').toStdString();
 }
 
+// Every dock panel shows its captions whole in both languages: the panels
+// opened at once as at start-up and pinned before they were ever shown (as
+// editing a bookmark, a route or a schedule pins its panel), then each
+// brought to the front.
+TEST_F(ScreenFitInside, EveryDockPanelShowsItsTextsWholeInBothLanguages)
+{
+    QTemporaryDir texts;
+    ASSERT_TRUE(texts.isValid());
+    Language::instance().start(texts.path());
+    QList<QWidget*> panels;
+    for (const char* name : kDockPanels) {
+        QWidget* panel = form1()->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(panel, nullptr) << name;
+        form1()->setPanelOpen(panel, true);
+        panels << panel;
+    }
+    const auto settle = [] {
+        for (int k = 0; k < 10; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    for (const bool pinned : {true, false}) {
+        for (QWidget* panel : panels)
+            form1()->pinPanel(panel, pinned);
+        for (const int language : {1, 0}) {
+            ASSERT_EQ(Language::instance().setlanguage(language), language);
+            QStringList cut;
+            for (QWidget* panel : panels) {
+                form1()->setPanelOpen(panel, true);
+                settle();
+                for (const QString& fault : textsCut(panel))
+                    cut << panel->objectName() + QStringLiteral(": ") + fault;
+            }
+            EXPECT_TRUE(cut.isEmpty()) << (pinned ? "pinned" : "not pinned") << ", language " << language << ", "
+                                       << cut.size() << " texts cut:\n"
+                                       << cut.join(u'\n').toStdString();
+        }
+    }
+    const QRect frame = form1()->frameGeometry();
+    EXPECT_TRUE(area().contains(frame)) << where(frame).toStdString() << " on " << where(area()).toStdString();
+}
+
 // The room a line edit gives its text, less than the text needs: > 0 when
 // the text is cut.
 int lineEditShortfall(const QLineEdit* e)
@@ -528,8 +630,6 @@ TEST_F(ScreenFitInside, TheRouteLengthBoxShowsEveryLengthWhole)
 // "Применить" in the options, a switch to English and back, and a restart
 // keep it maximised with its frame, the status bar and the player bar on the
 // screen, and the docks above the status bar.
-const char* const kDockPanels[] = {"paBookMarks", "paLaidRoutes", "paGlue",    "paGPS",     "paRaces",
-                                   "paGrObjects", "paAlarm",      "paReports", "paSchedule"};
 
 QRect onScreen(const QWidget* w)
 {

@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSet>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,35 @@ TEST_F(ObjectsTreeTest, EmptyObjectsGiveAnEmptyTreeAskingForAChoice)
     EXPECT_EQ(lists.runFilterItems, QStringList{QStringLiteral("все")});
     EXPECT_FALSE(tree.selection_object(0));
     EXPECT_EQ(tree.get_select_object(), -1);
+}
+
+// The prompt is in the language of the moment whichever language the box
+// was made in (the program started in English and switched to Russian
+// kept "Select an object").
+TEST_F(ObjectsTreeTest, ThePromptFollowsASwitchOfLanguageBothWays)
+{
+    QTemporaryDir texts;
+    ASSERT_TRUE(texts.isValid());
+    Language& lang = Language::instance();
+    lang.start(texts.path());
+    const struct Russian {
+        ~Russian() { Language::instance().setlanguage(0); }
+    } backToRussian;
+    const QString russian = QStringLiteral("Выберите нужный объект");
+    ASSERT_EQ(lang.setlanguage(1), 1);
+    const QString english = restr(134);
+    ASSERT_NE(english, russian);
+    {
+        ObjectsTree madeInEnglish{objects};
+        EXPECT_EQ(madeInEnglish.placeholderText().toStdString(), english.toStdString());
+        lang.setlanguage(0);
+        EXPECT_EQ(madeInEnglish.placeholderText().toStdString(), russian.toStdString());
+        lang.setlanguage(1);
+        EXPECT_EQ(madeInEnglish.placeholderText().toStdString(), english.toStdString());
+        EXPECT_EQ(tree.placeholderText().toStdString(), english.toStdString()) << "made in Russian";
+    }
+    lang.setlanguage(0);
+    EXPECT_EQ(tree.placeholderText().toStdString(), russian.toStdString());
 }
 
 TEST_F(ObjectsTreeTest, ChoosingANodeSelectsItAfterTheDelay)

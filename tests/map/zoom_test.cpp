@@ -6,8 +6,12 @@
 #include "map/projection.h"
 #include "map/zoom_control.h"
 #include "shell/numtext.h"
+#include "tests/support/painted_texts.h"
 #include "tests/support/run_events.h"
 
+#include <QPainter>
+
+#include <algorithm>
 #include <functional>
 
 using namespace corvane;
@@ -255,6 +259,65 @@ TEST_F(ZoomTest, CentreCrossAndScaleBoxAreDrawn)
     settings.scaleExtraInfo = true;
     zoom.refresh_center(picture);
     EXPECT_NE(picture.pixel(200 - 50, 100 - 11), qRgb(0, 0, 0)) << "the scale bar";
+}
+
+// The scale box's six lines (the centre's coordinates, the vertical, the
+// horizontal and the average scale) as painted, with whatever font the
+// machine gives for the box's: each line below the one above it, none over
+// the scale bar, all inside the box, whatever the coordinate format and the
+// length of the numbers.
+TEST_F(ZoomTest, ScaleBoxLinesNeverOverlapAndStayInTheBox)
+{
+    settings.scaleExtraInfo = true;
+    const struct {
+        int coordFormat;
+        int zoom;
+        double lon, lat;
+    } cases[] = {{1, 14, 37.6, 55.75}, {2, 14, -122.4194, -37.7749}, {3, 14, -122.4194, -37.7749}, {3, 3, 179.9, 0.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.coordFormat << ", zoom " << c.zoom);
+        settings.coordFormat = quint8(c.coordFormat);
+        renderer->curZoom = c.zoom;
+        renderer->curLon = c.lon;
+        renderer->curLat = c.lat;
+        renderer->refresh_screen();
+        const QSize size(640, 480);
+        test::PaintedTexts painted(size);
+        {
+            QPainter p(&painted);
+            zoom.refresh_center(p, size);
+        }
+        // The green lines over their black outlines.
+        QList<test::PaintedTexts::Text> lines;
+        for (const auto& t : painted.texts())
+            if (t.pen == QColor(0, 255, 0))
+                lines << t;
+        ASSERT_EQ(lines.size(), 6);
+        std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.baseline.y() < b.baseline.y(); });
+        ASSERT_FALSE(painted.rects().isEmpty());
+        const QRectF box = painted.rects().first();
+        // The scale bar: the lines inside the box (the centre cross is not).
+        QRectF bar;
+        for (const QLineF& l : painted.lines())
+            if (box.contains(l.p1()) && box.contains(l.p2()))
+                bar |= QRectF(l.p1(), l.p2()).normalized().adjusted(-2, -2, 2, 2);  // the 4 px outline pen
+        ASSERT_FALSE(bar.isEmpty());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QRectF r = lines[i].box();
+            const std::string what = lines[i].text.toStdString();
+            if (i > 0) {
+                EXPECT_GE(r.top(), lines[i - 1].box().bottom())
+                    << what << " over " << lines[i - 1].text.toStdString() << ": a step of "
+                    << lines[i].baseline.y() - lines[i - 1].baseline.y() << " px for a font " << r.height()
+                    << " px high";
+            }
+            EXPECT_TRUE(box.contains(r)) << what << " at " << r.x() << "," << r.y() << " " << r.width() << "x"
+                                         << r.height() << " outside the box " << box.x() << "," << box.y() << " "
+                                         << box.width() << "x" << box.height();
+            EXPECT_FALSE(r.intersects(bar)) << what << " over the scale bar";
+        }
+        EXPECT_TRUE(QRectF(QPointF(0, 0), size).contains(box));
+    }
 }
 
 TEST_F(ZoomTest, CornerBoxPixelsComeBack)

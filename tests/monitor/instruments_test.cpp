@@ -5,6 +5,8 @@
 #include "monitor/windows/speedometer.h"
 
 #include <QColor>
+#include <QImage>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,38 @@ TEST(InstrumentsPanel, TheSpeedometerShowsTheReading)
     EXPECT_EQ(panel.speedometer->maximum(), 200);
     EXPECT_EQ(panel.speedometer->value(), 0);
     EXPECT_EQ(panel.speedometer->size(), QSize(180, 180));
+}
+
+// The height box shows its caption over its value, both whole, whatever
+// font the machine gives for the gauges' 9 px Tahoma: two bands of green
+// rows with a dark row between them, and no green on the picture's right
+// or bottom edge (a text cut there).
+TEST(HeightBox, CaptionAndValueAreTwoWholeLines)
+{
+    InstrumentsPanel panel;
+    for (const int height : {0, 12345, -150}) {
+        InstrumentValues v;
+        v.height = height;
+        panel.showValues(v);
+        const QImage& picture = panel.heightPicture();
+        const auto green = [&picture](int x, int y) { return qGreen(picture.pixel(x, y)) > 100; };
+        int bands = 0;
+        bool inBand = false;
+        for (int y = 0; y < picture.height(); ++y) {
+            bool any = false;
+            for (int x = 0; x < picture.width(); ++x)
+                any = any || green(x, y);
+            if (any && !inBand)
+                ++bands;
+            inBand = any;
+        }
+        EXPECT_EQ(bands, 2) << "height " << height << " in " << picture.width() << "x" << picture.height();
+        for (int y = 0; y < picture.height(); ++y)
+            EXPECT_FALSE(green(picture.width() - 1, y)) << "height " << height << ": cut at the right, row " << y;
+        for (int x = 0; x < picture.width(); ++x)
+            EXPECT_FALSE(green(x, picture.height() - 1)) << "height " << height << ": cut at the bottom, column " << x;
+        EXPECT_EQ(panel.imAlt->size(), picture.size());
+    }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "monitor/windows/board_pictures.h"
 #include "monitor/windows/tfmstatobjects.h"
 #include "shell/app.h"
+#include "shell/language.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,30 @@ TEST_F(StatusBoardWindow, WithoutObjectsEveryCellIsEmptyAndTheDetailsPrompt)
     window.imgMouseUp(5, 5);
     EXPECT_EQ(window.selectedCell, -1);
     EXPECT_TRUE(actions.selected.isEmpty());
+}
+
+// The details picture ("Наведите курсор на нужный объект" here) is drawn
+// again in the new language on a switch, as a board opened in that language
+// draws it.
+TEST_F(StatusBoardWindow, TheDetailsFollowASwitchOfLanguage)
+{
+    QTemporaryDir texts;
+    ASSERT_TRUE(texts.isValid());
+    Language& lang = Language::instance();
+    lang.start(texts.path());
+    const struct Russian {
+        ~Russian() { Language::instance().setlanguage(0); }
+    } backToRussian;
+    window.refresh_data(0);
+    const QImage russian = window.dataImage().copy();
+    ASSERT_EQ(lang.setlanguage(1), 1);
+    TfmStatObjects english;
+    english.attach(app, objects, board, &actions);
+    english.refresh_data(0);
+    ASSERT_NE(english.dataImage(), russian) << "the English prompt differs";
+    EXPECT_EQ(window.dataImage(), english.dataImage());
+    lang.setlanguage(0);
+    EXPECT_EQ(window.dataImage(), russian);
 }
 
 TEST_F(StatusBoardWindow, TwoCellsShowTheirBackgroundsAndTheFuelBar)
