@@ -110,7 +110,7 @@ std::optional<CompletedRun> RunReportStore::run(qint64 id)
 RunEvaluationInput RunReportStore::load(const CompletedRun& run, const RunReadSettings& s, QStringList* problems)
 {
     auto problem = [&](const QString& what, const QSqlQuery& q) {
-        error_ = q.lastError().text();
+        error_ = userErrorText(q.lastError());
         if (problems)
             problems->append(what + QStringLiteral(": ") + error_);
     };

@@ -52,7 +52,8 @@ public:
     std::optional<CompletedRun> run(qint64 id);
     // The evaluation's inputs of one run. A deleted object or schedule
     // leaves its parts empty; a read that fails counts as empty and is
-    // named in *problems.
+    // named in *problems (one that gave up behind a held table ends with
+    // lockedTableText()).
     RunEvaluationInput load(const CompletedRun& run, const RunReadSettings& s, QStringList* problems = nullptr);
 
 private:

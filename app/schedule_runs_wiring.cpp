@@ -33,6 +33,7 @@ ScheduleRunsWiring::ScheduleRunsWiring(App& app, DataModule& data, Program& prog
     QObject::connect(control_.get(), &ScheduleRunsControl::statusLine, control_.get(),
                      [&app](const QString& line) { app.Memo_Lines_Add(line); });
     control_->setCheckSettings(this);
+    control_->setConnections(&data);
     if (SchedulePanel* panel = schedules.panel(); panel && panel->pageRuns) {
         page_ = new ScheduleRunsPage(*control_, *this, panel->pageRuns);
         panel->placeRunsPage(page_);

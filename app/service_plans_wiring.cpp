@@ -79,14 +79,11 @@ double ServicePlansWiring::now()
     return clock ? clock() : Now();
 }
 
-PlanCounts ServicePlansWiring::check_plan()
+PlanCounts ServicePlansWiring::check_plan(const QVector<PlanItem>& open)
 {
-    counts_ = PlanCounts();
-    if (!program_.data().isConnected())
-        return counts_;
     const QVector<PlanObject> objects = planObjects();
     counts_ = countPlans(
-        store.open(),
+        open,
         [&objects](qint32 id) -> std::optional<double> {
             for (const PlanObject& o : objects)
                 if (o.id == id)
@@ -99,7 +96,28 @@ PlanCounts ServicePlansWiring::check_plan()
 
 void ServicePlansWiring::vplan()
 {
-    const QString text = planReminderText(check_plan());
+    if (!program_.data().isConnected()) {
+        reminderRead_.stop();
+        counts_ = PlanCounts();
+        return;
+    }
+    reminderRead_.start(
+        planConnection(),
+        [](const DatabaseConnection& db, QString* error) {
+            ServicePlanStore open(db);
+            QVector<PlanItem> items = open.open();
+            *error = open.lastError();
+            return items;
+        },
+        [this](const QVector<PlanItem>& open) { remind(check_plan(open)); },
+        [this](const QString& error, bool busy) {
+            planReadFailed(readFailureText(QStringLiteral("События"), error, busy));
+        });
+}
+
+void ServicePlansWiring::remind(const PlanCounts& counts)
+{
+    const QString text = planReminderText(counts);
     if (text.isEmpty())
         return;
     if (panel_) {

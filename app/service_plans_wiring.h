@@ -8,6 +8,7 @@
 // the print goes to the preview as the landscape "frPlan" report.
 #include "monitor/service_plan.h"
 #include "monitor/service_plan_store.h"
+#include "data/window_read.h"
 #include "monitor/windows/tfmplan.h"
 #include "shell/seams.h"
 
@@ -43,10 +44,13 @@ public:
     // The present moment (local); tests set a fake clock.
     std::function<double()> clock;
 
-    // check_plan, vplan, the timer's tick, and the panel's and the main
-    // window's buttons.
-    PlanCounts check_plan();
+    // check_plan over the open items; vplan reads them on a worker (a
+    // table another workstation holds is waited out and said once in the
+    // log) and shows the reminder when something is due; the timer's tick,
+    // and the panel's and the main window's buttons.
+    PlanCounts check_plan(const QVector<PlanItem>& open);
     void vplan() override;
+    WindowRead& reminderRead() { return reminderRead_; }
     void tmPlanTimer();
     void btCalClick();
     void btCloPlanClick();
@@ -78,6 +82,10 @@ private:
     MonitorAlarms* alarms_;
     QPointer<TfmPlan> window_;
     QPointer<QFrame> panel_;
+    // The reminder panel with the text of `counts` when something is due.
+    void remind(const PlanCounts& counts);
+
+    WindowRead reminderRead_;
     PlanCounts counts_;
     PlanTimerState timer_;
     QTimer tmPlan_;

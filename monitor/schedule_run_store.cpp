@@ -62,7 +62,7 @@ QVector<mas_sched> ScheduleRunStore::loadActiveRuns(double* windowStart, QString
     QSqlQuery q(db_.database());
     if (!q.exec(QStringLiteral("SELECT id, id_obj, name_obj, DATE_FORMAT(start_time, '%Y-%m-%d %H:%i:%s'), "
                                "id_schedule, name_schedule FROM schedule_objects WHERE active=TRUE ORDER BY id"))) {
-        error_ = q.lastError().text();
+        error_ = userErrorText(q.lastError());
         problem(QStringLiteral("Расписания: открытые постановки не прочитаны: ") + error_);
         return runs;
     }
@@ -122,11 +122,17 @@ QVector<mas_sched> ScheduleRunStore::loadActiveRuns(double* windowStart, QString
             p.race = src.race;
             ack.bindValue(0, r.id_run);
             ack.bindValue(1, n);
-            if (ack.exec() && ack.next())
+            if (!ack.exec() && error_.isEmpty())
+                error_ = userErrorText(ack.lastError());
+            else if (ack.next())
                 applyAcknowledgement(p, readDateTime(ack.value(0)), ack.value(1).toInt(), ack.value(2).toString());
             r.points.append(p);
         }
     }
+    // A schedule, point or stop that could not be read leaves its run
+    // incomplete: the caller is told (lastError) instead of trusting it.
+    if (error_.isEmpty())
+        error_ = schedules_.lastError();
     sortByGroup(runs);
     if (windowStart)
         *windowStart = earliestPlanned(runs);

@@ -43,7 +43,9 @@ public:
 
     // The open runs (active), in group order, with statusWindowStart. A run
     // whose schedule, group or points are gone is kept with what is left,
-    // and a line about it goes to *problems.
+    // and a line about it goes to *problems. A read that failed (a table
+    // another workstation holds: lockedTableText()) is said by lastError(),
+    // and the runs are then incomplete.
     QVector<mas_sched> loadActiveRuns(double* windowStart, QStringList* problems = nullptr);
 
     bool isOpen(qint32 idObj, qint64 idSchedule);

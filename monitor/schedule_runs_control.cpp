@@ -20,7 +20,7 @@ QString timeOfDay(double t)
 }  // namespace
 
 ScheduleRunsControl::ScheduleRunsControl(ScheduleRuns& runs, const DatabaseConnection& db, QObject* parent)
-    : QObject(parent), runs_(runs), store_(db), schedules_(db)
+    : QObject(parent), runs_(runs), store_(db)
 {
 }
 
@@ -34,18 +34,67 @@ void ScheduleRunsControl::line(const QString& text)
     emit statusLine(text);
 }
 
-void ScheduleRunsControl::refresh_mas_schedule()
+template <class Body, class Done>
+void ScheduleRunsControl::startRead(WindowRead& read, const QString& what, Body body, Done done)
+{
+    if (!connections_) {
+        read.stop();
+        return;
+    }
+    read.start(connections_->connection(), std::move(body),
+               [this, &read, done = std::move(done)](auto answer) {
+                   emit readEnded(&read);
+                   done(std::move(answer));
+               },
+               [this, &read, what](const QString& error, bool busy) {
+                   line(readFailureText(what, error, busy));
+                   emit readFailed(&read, what, error, busy);
+               });
+    emit readStarted(&read);
+}
+
+void ScheduleRunsControl::refresh_mas_schedule(std::function<void()> then)
 {
     stopCheck();
-    QStringList problems;
-    double windowStart = 0;
-    QVector<mas_sched> runs = store_.loadActiveRuns(&windowStart, &problems);
-    runs_.activeRuns = std::move(runs);
-    runs_.statusWindowStart = windowStart;
-    ++runs_.generation;
-    for (const QString& p : problems)
-        line(p);
-    emit runsRebuilt();
+    struct Rebuilt {
+        QVector<mas_sched> runs;
+        double windowStart = 0;
+        QStringList problems;
+    };
+    startRead(
+        rebuild_, QStringLiteral("Постановки на расписания"),
+        [](const DatabaseConnection& db, QString* error) {
+            ScheduleRunStore store(db);
+            Rebuilt r;
+            r.runs = store.loadActiveRuns(&r.windowStart, &r.problems);
+            *error = store.lastError();
+            return r;
+        },
+        [this, then = std::move(then)](Rebuilt r) {
+            stopCheck();  // one started meanwhile checked the runs that go
+            runs_.activeRuns = std::move(r.runs);
+            runs_.statusWindowStart = r.windowStart;
+            ++runs_.generation;
+            for (const QString& p : r.problems)
+                line(p);
+            emit runsRebuilt();
+            if (then)
+                then();
+        });
+}
+
+void ScheduleRunsControl::readScheduleChoices(std::function<void(const QVector<ScheduleGroupChoice>&)> done)
+{
+    startRead(
+        choices_, QStringLiteral("Расписания"),
+        [](const DatabaseConnection& db, QString* error) {
+            ScheduleStore store(db);
+            return scheduleChoices(store, error);
+        },
+        [done = std::move(done)](const QVector<ScheduleGroupChoice>& choices) {
+            if (done)
+                done(choices);
+        });
 }
 
 void ScheduleRunsControl::refresh_schedule_status()
@@ -119,19 +168,22 @@ void ScheduleRunsControl::applyCheck(const StatusCheckResult& result)
     emit checkEnded(result.onDemand);
 }
 
-QVector<ScheduleGroupChoice> ScheduleRunsControl::scheduleChoices()
+QVector<ScheduleGroupChoice> ScheduleRunsControl::scheduleChoices(ScheduleStore& store, QString* error)
 {
     QMap<qint32, QString> groupNames;
-    for (const ScheduleGroup& g : schedules_.groups())
+    for (const ScheduleGroup& g : store.groups())
         groupNames.insert(g.id, g.name);
     QMap<qint32, ScheduleGroupChoice> byGroup;
-    for (const ScheduleRow& row : schedules_.schedules()) {
+    const QVector<ScheduleRow> rows = store.lastError().isEmpty() ? store.schedules() : QVector<ScheduleRow>();
+    for (const ScheduleRow& row : rows) {
         ScheduleGroupChoice& g = byGroup[row.idGroup];
         g.name = groupNames.value(row.idGroup);
         ScheduleChoice c;
         c.id = row.id;
         c.name = row.name;
-        const QVector<SchedulePoint> points = schedules_.points(row.id);
+        const QVector<SchedulePoint> points = store.points(row.id);
+        if (!store.lastError().isEmpty())
+            break;
         c.hasPoints = !points.isEmpty();
         if (c.hasPoints) {
             c.first = points.first().time.msecsSinceStartOfDay() / 86400000.0;
@@ -139,6 +191,7 @@ QVector<ScheduleGroupChoice> ScheduleRunsControl::scheduleChoices()
         }
         g.schedules.append(c);
     }
+    *error = store.lastError();
     return byGroup.values().toVector();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The open schedule runs of one program: the store, the rebuild of
 // activeRuns (which first ends a running status check), the schedule
-// choices of the put-on dialog, and the texts and colours of the point
+// choices of the put-on dialog (both read on a worker, WindowRead), and the texts and colours of the point
 // list. The status check lives here too.
+#include "data/connection.h"
+#include "data/window_read.h"
 #include "monitor/schedule_choice.h"
 #include "monitor/schedule_run_store.h"
 #include "monitor/schedule_status_worker.h"
@@ -11,6 +13,7 @@
 #include <QColor>
 #include <QObject>
 
+#include <functional>
 
 namespace corvane {
 
@@ -30,17 +33,27 @@ public:
 
     ScheduleRuns& runs() { return runs_; }
     ScheduleRunStore& store() { return store_; }
-    ScheduleStore& schedules() { return schedules_; }
 
     // A status line (problems of the rebuild, failures of the commands);
     // it goes out through statusLine.
     void line(const QString& text);
 
-    // Rebuilds activeRuns; a running check is ended first.
-    void refresh_mas_schedule();
+    // Where the reads below take their connection (a worker's own).
+    void setConnections(ConnectionSource* connections) { connections_ = connections; }
 
-    // The schedules by group for the put-on dialog.
-    QVector<ScheduleGroupChoice> scheduleChoices();
+    // Rebuilds activeRuns from a read on a worker; a running check is ended
+    // first. `then` runs once the runs are rebuilt. A read that gave up
+    // behind a held table is tried again until it goes through, and said
+    // once in the status log; activeRuns stays as it was meanwhile.
+    void refresh_mas_schedule(std::function<void()> then = {});
+    WindowRead& rebuildRead() { return rebuild_; }
+
+    // Reads the schedules by group for the put-on dialog on a worker; `done`
+    // gets them. As for the rebuild, a held table is waited out and said.
+    void readScheduleChoices(std::function<void(const QVector<ScheduleGroupChoice>&)> done);
+    WindowRead& choicesRead() { return choices_; }
+    // The schedules by group, read through `store`; *error says why not.
+    static QVector<ScheduleGroupChoice> scheduleChoices(ScheduleStore& store, QString* error);
 
     // Where a check takes its settings; none: the input's defaults.
     void setCheckSettings(StatusCheckSettings* settings) { checkSettings_ = settings; }
@@ -60,6 +73,11 @@ public:
 signals:
     // A line for the status log.
     void statusLine(const QString& text);
+    // A read of the runs or of the choices started, ended (with its rows,
+    // or stopped) or gave up (`what` names what it reads).
+    void readStarted(WindowRead* read);
+    void readEnded(WindowRead* read);
+    void readFailed(WindowRead* read, const QString& what, const QString& error, bool busy);
     // activeRuns was rebuilt.
     void runsRebuilt();
     // A check ended (applied, failed or stopped): the buttons come back.
@@ -70,13 +88,19 @@ signals:
 private:
     void applyCheck(const StatusCheckResult& result);
 
+    // Starts `read` through `body` with the answer handed to `done`.
+    template <class Body, class Done>
+    void startRead(WindowRead& read, const QString& what, Body body, Done done);
+
     StatusCheckSettings* checkSettings_ = nullptr;
+    ConnectionSource* connections_ = nullptr;
+    WindowRead rebuild_;
+    WindowRead choices_;
     ScheduleStatusWorker* worker_ = nullptr;
     quint64 serial_ = 0;
 
     ScheduleRuns& runs_;
     ScheduleRunStore store_;
-    ScheduleStore schedules_;
 };
 
 // The point list's texts: "Время" the planned time of day; "Пройдено"

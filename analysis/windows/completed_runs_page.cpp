@@ -162,17 +162,11 @@ void CompletedRunsPage::buildCommands(QVBoxLayout* top)
 // The runs, the figures of the chosen one and its points.
 void CompletedRunsPage::buildLists(QVBoxLayout* top)
 {
-    lbRead = new QLabel(this);
-    lbRead->setObjectName(QStringLiteral("lbRead"));
-    lbRead->setWordWrap(true);
-    lbRead->hide();
+    note_ = new ReadNote(this);
+    note_->watch(listRead_);
+    note_->watch(runRead_);
+    lbRead = note_->label();
     top->addWidget(lbRead);
-    // A switch of language while the list is being read shows "reading" in
-    // the new language.
-    connect(&Language::instance(), &Language::languageChanged, lbRead, [this] {
-        if (listRead_.isReading() && !listRead_.isWaitingForTable())
-            lbRead->setText(readingText());
-    });
     auto* split = new QSplitter(Qt::Vertical, this);
     lvRaces = new QTreeWidget(split);
     lvRaces->setObjectName(QStringLiteral("lvRaces"));
@@ -274,8 +268,9 @@ void CompletedRunsPage::tbSelSchedClick()
         lvRaces->clear();
     }
     listed_.clear();
-    lbRead->setText(readingText());
-    lbRead->show();
+    // The run clicked in the list that goes is not shown.
+    runRead_.stop();
+    note_->ended(runRead_);
     listRead_.start(
         host_.runsConnection(),
         [f = filter()](const DatabaseConnection& db, QString* error) {
@@ -285,16 +280,13 @@ void CompletedRunsPage::tbSelSchedClick()
             return runs;
         },
         [this](QVector<CompletedRun> runs) {
-            lbRead->clear();
-            lbRead->hide();
+            note_->ended(listRead_);
             showRuns(std::move(runs));
         },
         [this](const QString& error, bool busy) {
-            const QString text = readFailureText(QStringLiteral("Завершенные расписания"), error, busy);
-            lbRead->setText(text);
-            lbRead->show();
-            host_.statusLine(text);
+            host_.statusLine(note_->failed(listRead_, QStringLiteral("Завершенные расписания"), error, busy));
         });
+    note_->started(listRead_);
 }
 
 void CompletedRunsPage::showRuns(QVector<CompletedRun> runs)
@@ -350,19 +342,49 @@ void CompletedRunsPage::lvRacesClick()
     resetResult();
     QTreeWidgetItem* item = lvRaces->currentItem();
     const int row = item ? lvRaces->indexOfTopLevelItem(item) : -1;
-    if (row < 0 || row >= listed_.size())
-        return;
-    const std::optional<CompletedRun> run = store_.run(listed_[row].id);
-    if (!run) {
-        host_.statusLine(QStringLiteral("Завершенное расписание %1 (%2) больше не существует")
-                             .arg(listed_[row].id)
-                             .arg(listed_[row].nameObj));
+    if (row < 0 || row >= listed_.size()) {
+        runRead_.stop();
+        note_->ended(runRead_);
         return;
     }
-    QStringList problems;
-    RunEvaluationInput in = store_.load(*run, host_.readSettings(), &problems);
-    for (const QString& p : problems)
+    // The run, its schedule, acknowledgements and positions are read on the
+    // worker; the evaluation is shown when they arrive.
+    const CompletedRun listed = listed_[row];
+    runRead_.start(
+        host_.runsConnection(),
+        [id = listed.id, settings = host_.readSettings()](const DatabaseConnection& db, QString* error) {
+            RunReportStore store(db);
+            RunRead r;
+            r.run = store.run(id);
+            if (r.run)
+                r.input = store.load(*r.run, settings, &r.problems);
+            *error = r.run ? QString() : store.lastError();
+            for (const QString& p : r.problems)
+                if (p.endsWith(lockedTableText()))
+                    *error = lockedTableText();  // read again once the table is free
+            return r;
+        },
+        [this, listed](const RunRead& r) {
+            note_->ended(runRead_);
+            showRun(listed, r);
+        },
+        [this](const QString& error, bool busy) {
+            host_.statusLine(note_->failed(runRead_, QStringLiteral("Точки завершенного расписания"), error, busy));
+        });
+    note_->started(runRead_);
+}
+
+void CompletedRunsPage::showRun(const CompletedRun& listed, const RunRead& r)
+{
+    if (!r.run) {
+        host_.statusLine(QStringLiteral("Завершенное расписание %1 (%2) больше не существует")
+                             .arg(listed.id)
+                             .arg(listed.nameObj));
+        return;
+    }
+    for (const QString& p : r.problems)
         host_.statusLine(QStringLiteral("Отчет по расписанию: ") + p);
+    RunEvaluationInput in = r.input;
     in.litres = &host_;
     reportRun_ = evaluateRun(in, RunCounting::SingleRun);
     const QStringList labels = runLabels(in, reportRun_);

@@ -13,6 +13,7 @@
 #include "analysis/text_report.h"
 #include "data/connection.h"
 #include "data/window_read.h"
+#include "data/windows/read_note.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -74,7 +75,8 @@ public:
     QPushButton* AdvGlowButton46 = nullptr;  // invert
     QPushButton* btDelSelSched = nullptr;
     QTreeWidget* lvRaces = nullptr;
-    // Over the runs: "reading", or why the list is empty.
+    // Over the runs: "reading", or why the list or the clicked run's
+    // evaluation is empty.
     QLabel* lbRead = nullptr;
     QTreeWidget* lvRacPoints = nullptr;
     QLabel* captionLabels[12] = {};  // lbSched_1 .. lbSched_12
@@ -93,7 +95,10 @@ public:
     WindowRead& listRead() { return listRead_; }
     void AdvGlowButton44Click(int tag);
     void btDelSelSchedClick();
+    // Starts reading the clicked run; its evaluation fills the labels and
+    // the point list when it arrives.
     void lvRacesClick();
+    WindowRead& runRead() { return runRead_; }
     // The single-run report by tag: 0 Excel, 1 print, 2 CSV.
     void CustomItem19Click(int tag);
     // The report over the checked runs by tag (any other tag: the table
@@ -127,7 +132,14 @@ private:
     void buildProgress(QVBoxLayout* top);
     void buildReportMenu();
 
+    // What the worker reads for the evaluation of one run.
+    struct RunRead {
+        std::optional<CompletedRun> run;  // none: the run is gone
+        RunEvaluationInput input;
+        QStringList problems;
+    };
     void resetResult();
+    void showRun(const CompletedRun& listed, const RunRead& r);
     void showRuns(QVector<CompletedRun> runs);
     void checkedRunsRead(const CheckedRunsAnswer& answer);
     void endReading();
@@ -148,6 +160,8 @@ private:
     ReportGrid sgReport_;
     CheckedRunsReader reader_;
     WindowRead listRead_;
+    WindowRead runRead_;   // the clicked run's evaluation
+    ReadNote* note_ = nullptr;
     bool awaitingRuns_ = false;
     int reportTag_ = -1;  // the output asked for with the reading
 };

@@ -1,6 +1,7 @@
 #include "monitor/windows/schedule_panel.h"
 
 #include "monitor/schedule_drop.h"
+#include "platform/worker_call.h"
 #include "monitor/windows/drag_over.h"
 #include "monitor/windows/tfmaddschedule.h"
 #include "monitor/windows/tfmschedulegroup.h"
@@ -165,14 +166,12 @@ QWidget* SchedulePanel::buildBasePage()
     page->setObjectName(QStringLiteral("tsBase"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(2, 2, 2, 2);
-    lbRead = new QLabel(page);
-    lbRead->setObjectName(QStringLiteral("lbRead"));
-    lbRead->setWordWrap(true);
-    lbRead->hide();
+    note_ = new ReadNote(page);
+    note_->watch(schedulesRead_);
+    note_->watch(entriesRead_);
+    note_->watch(commandRead_);
+    lbRead = note_->label();
     column->addWidget(lbRead);
-    // A switch of language while a list is being read shows "reading" in
-    // the new language.
-    connect(&Language::instance(), &Language::languageChanged, lbRead, [this] { showReadState(); });
     auto* split = new QSplitter(Qt::Vertical, page);
     column->addWidget(split);
     buildSchedulesBlock(split);
@@ -365,31 +364,15 @@ void SchedulePanel::refresh_schedule()
     readSchedules(selectedSchedule());
 }
 
-void SchedulePanel::showReadState()
-{
-    QStringList notes;
-    for (const QString& n : {schedulesNote_, entriesNote_})
-        if (!n.isEmpty())
-            notes << n;
-    if (!notes.isEmpty())
-        lbRead->setText(notes.join(u'\n'));
-    else if (isReading())
-        lbRead->setText(readingText());
-    else
-        lbRead->clear();  // no text of the language shown before is kept
-    lbRead->setVisible(!notes.isEmpty() || isReading());
-}
-
 void SchedulePanel::readSchedules(qint64 keep)
 {
-    schedulesNote_.clear();
     {
         // The rows shown are not those of the base until the read answers.
         const QSignalBlocker block(lvSched);
         lvSched->clear();
     }
     entriesRead_.stop();
-    entriesNote_.clear();
+    note_->ended(entriesRead_);
     lvSchedPoints->clear();
     lvsPoints->clear();
     schedulesRead_.start(
@@ -401,7 +384,7 @@ void SchedulePanel::readSchedules(qint64 keep)
             return rows;
         },
         [this, keep](const QVector<ScheduleRow>& rows) {
-            schedulesNote_.clear();
+            note_->ended(schedulesRead_);
             {
                 const QSignalBlocker block(lvSched);
                 lvSched->clear();
@@ -417,11 +400,9 @@ void SchedulePanel::readSchedules(qint64 keep)
             readEntries();
         },
         [this](const QString& error, bool busy) {
-            schedulesNote_ = readFailureText(QStringLiteral("Расписания"), error, busy);
-            host_.statusLine(schedulesNote_);
-            showReadState();
+            host_.statusLine(note_->failed(schedulesRead_, QStringLiteral("Расписания"), error, busy));
         });
-    showReadState();
+    note_->started(schedulesRead_);
 }
 
 void SchedulePanel::refresh_schedule_points()
@@ -436,13 +417,12 @@ void SchedulePanel::refresh_schedule_points2()
 
 void SchedulePanel::readEntries()
 {
-    entriesNote_.clear();
     const qint64 s = selectedSchedule();
     if (s <= 0) {
         entriesRead_.stop();
         lvSchedPoints->clear();
         lvsPoints->clear();
-        showReadState();
+        note_->ended(entriesRead_);
         return;
     }
     struct Entries {
@@ -461,7 +441,6 @@ void SchedulePanel::readEntries()
             return e;
         },
         [this](const Entries& e) {
-            entriesNote_.clear();
             const qint64 keepPoint = selectedId(lvSchedPoints);
             lvSchedPoints->clear();
             for (const SchedulePoint& p : e.points)
@@ -475,31 +454,56 @@ void SchedulePanel::readEntries()
                 addRow(lvsPoints, st.id, {st.name});
             if (keepStop > 0)
                 selectRow(lvsPoints, keepStop);
-            showReadState();
+            note_->ended(entriesRead_);
         },
         [this](const QString& error, bool busy) {
-            entriesNote_ = readFailureText(QStringLiteral("Точки и остановки расписания"), error, busy);
-            host_.statusLine(entriesNote_);
-            showReadState();
+            host_.statusLine(
+                note_->failed(entriesRead_, QStringLiteral("Точки и остановки расписания"), error, busy));
         });
-    showReadState();
+    note_->started(entriesRead_);
+}
+
+template <class Read, class Go>
+void SchedulePanel::readForCommand(const QString& what, Read read, Go go)
+{
+    commandRead_.start(
+        host_.scheduleConnection(),
+        [read = std::move(read)](const DatabaseConnection& db, QString* error) {
+            ScheduleStore store(db);
+            auto rows = read(store);
+            *error = store.lastError();
+            return rows;
+        },
+        [this, go = std::move(go)](auto rows) {
+            note_->ended(commandRead_);
+            if (!programClosing())
+                go(std::move(rows));
+        },
+        [this, what](const QString& error, bool busy) {
+            host_.statusLine(note_->failed(commandRead_, what, error, busy));
+        });
+    note_->started(commandRead_);
 }
 
 void SchedulePanel::btNewScheduleClick()
 {
     host_.lock_schedule();
-    ScheduleRow row;
-    const QVector<ScheduleGroup> groups = store_.groups();
-    if (!groups.isEmpty())
-        row.idGroup = groups.first().id;
-    if (!ask_->askSchedule(row, groups))
-        return;
-    if (const qint64 id = store_.addSchedule(row); id > 0) {
-        readSchedules(id);
-    } else {
-        failed(QStringLiteral("Расписание не добавлено"));
-        refresh_schedule();
-    }
+    readForCommand(
+        QStringLiteral("Группы расписаний"),
+        [](ScheduleStore& store) { return store.groups(); },
+        [this](const QVector<ScheduleGroup>& groups) {
+            ScheduleRow row;
+            if (!groups.isEmpty())
+                row.idGroup = groups.first().id;
+            if (!ask_->askSchedule(row, groups))
+                return;
+            if (const qint64 id = store_.addSchedule(row); id > 0) {
+                readSchedules(id);
+            } else {
+                failed(QStringLiteral("Расписание не добавлено"));
+                refresh_schedule();
+            }
+        });
 }
 
 void SchedulePanel::btEditScheduleClick()
@@ -508,17 +512,31 @@ void SchedulePanel::btEditScheduleClick()
     if (id <= 0)
         return;
     host_.lock_schedule();
-    std::optional<ScheduleRow> row = store_.schedule(id);
-    if (!row) {
-        gone(QStringLiteral("Расписания"));
-        refresh_schedule();
-        return;
-    }
-    if (!ask_->askSchedule(*row, store_.groups()))
-        return;
-    if (!store_.updateSchedule(*row))
-        failed(QStringLiteral("Расписание не изменено"));
-    refresh_schedule();
+    struct Edit {
+        std::optional<ScheduleRow> row;
+        QVector<ScheduleGroup> groups;
+    };
+    readForCommand(
+        QStringLiteral("Расписания"),
+        [id](ScheduleStore& store) {
+            Edit e;
+            e.row = store.schedule(id);
+            if (store.lastError().isEmpty())
+                e.groups = store.groups();
+            return e;
+        },
+        [this](Edit e) {
+            if (!e.row) {
+                gone(QStringLiteral("Расписания"));
+                refresh_schedule();
+                return;
+            }
+            if (!ask_->askSchedule(*e.row, e.groups))
+                return;
+            if (!store_.updateSchedule(*e.row))
+                failed(QStringLiteral("Расписание не изменено"));
+            refresh_schedule();
+        });
 }
 
 void SchedulePanel::btDelScheduleClick()
@@ -649,23 +667,27 @@ void SchedulePanel::editEntry(const Page& page)
     if (s <= 0 || id <= 0)
         return;
     host_.lock_schedule();
-    std::optional<typename Page::Entry> found;
-    for (const auto& e : (store_.*page.read)(s))
-        if (e.id == id)
-            found = e;
-    if (!found) {
-        gone(QString::fromUtf16(page.kind));
-        (this->*page.refresh)();
-        return;
-    }
-    typename Page::Entry e = *found;
-    if (!askEntry(e, false))
-        return;
-    e.lon = host_.curLon();
-    e.lat = host_.curLat();
-    if (!(store_.*page.update)(e))
-        failed(QString::fromUtf16(page.notChanged));
-    (this->*page.refresh)();
+    readForCommand(
+        QString::fromUtf16(page.kind), [read = page.read, s](ScheduleStore& store) { return (store.*read)(s); },
+        [this, page, id](const QVector<typename Page::Entry>& entries) {
+            std::optional<typename Page::Entry> found;
+            for (const auto& e : entries)
+                if (e.id == id)
+                    found = e;
+            if (!found) {
+                gone(QString::fromUtf16(page.kind));
+                (this->*page.refresh)();
+                return;
+            }
+            typename Page::Entry e = *found;
+            if (!askEntry(e, false))
+                return;
+            e.lon = host_.curLon();
+            e.lat = host_.curLat();
+            if (!(store_.*page.update)(e))
+                failed(QString::fromUtf16(page.notChanged));
+            (this->*page.refresh)();
+        });
 }
 
 template <class Page>
@@ -686,13 +708,17 @@ void SchedulePanel::viewEntry(const Page& page)
     const qint64 id = selectedId(page.list);
     if (s <= 0 || id <= 0)
         return;
-    for (const auto& e : (store_.*page.read)(s))
-        if (e.id == id) {
-            host_.showOnMap(e.lon, e.lat);
-            return;
-        }
-    gone(QString::fromUtf16(page.kind));
-    (this->*page.refresh)();
+    readForCommand(
+        QString::fromUtf16(page.kind), [read = page.read, s](ScheduleStore& store) { return (store.*read)(s); },
+        [this, page, id](const QVector<typename Page::Entry>& entries) {
+            for (const auto& e : entries)
+                if (e.id == id) {
+                    host_.showOnMap(e.lon, e.lat);
+                    return;
+                }
+            gone(QString::fromUtf16(page.kind));
+            (this->*page.refresh)();
+        });
 }
 
 void SchedulePanel::itInsertEndClick()
@@ -787,6 +813,13 @@ void SchedulePanel::btPasteInterClick()
     if (!store_.pasteStops(interClipboard_, s))
         failed(QStringLiteral("Список остановок вставлен не полностью"));
     refresh_schedule_points2();
+}
+
+void SchedulePanel::hideEvent(QHideEvent* event)
+{
+    commandRead_.stop();
+    note_->ended(commandRead_);
+    QWidget::hideEvent(event);
 }
 
 bool SchedulePanel::eventFilter(QObject* watched, QEvent* event)

@@ -9,6 +9,7 @@
 // another workstation holds or failed.
 #include "data/connection.h"
 #include "data/window_read.h"
+#include "data/windows/read_note.h"
 #include "map/bookmark_drag.h"
 #include "monitor/schedule_store.h"
 
@@ -112,9 +113,14 @@ public:
     void refresh_schedule_points();
     void refresh_schedule_points2();
     // A list's read is under way (tests wait for the lists).
-    bool isReading() const { return schedulesRead_.isReading() || entriesRead_.isReading(); }
+    bool isReading() const
+    {
+        return schedulesRead_.isReading() || entriesRead_.isReading() || commandRead_.isReading();
+    }
     WindowRead& schedulesRead() { return schedulesRead_; }
     WindowRead& entriesRead() { return entriesRead_; }
+    // The read a command (new, edit, view) makes before it goes on.
+    WindowRead& commandRead() { return commandRead_; }
 
     void btNewScheduleClick();
     void btEditScheduleClick();
@@ -149,6 +155,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A command still reading when the panel goes asks nothing afterwards.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* buildBasePage();
@@ -169,8 +177,11 @@ private:
     void readSchedules(qint64 keep);
     // Reads the points and the stops of the selected schedule.
     void readEntries();
-    // lbRead after a read started, ended or failed (`note`: its failure).
-    void showReadState();
+    // A command's read: `read(store)` runs on a worker with a store of its
+    // own, `go(rows)` on the window's thread with what it read; a read that
+    // gave up or failed is said over the lists (`what`: what it reads).
+    template <class Read, class Go>
+    void readForCommand(const QString& what, Read read, Go go);
     // The point and stop dialogs; a point's time and end of trip are kept
     // for the next new point.
     bool askEntry(SchedulePoint& p, bool resetName);
@@ -199,8 +210,8 @@ private:
     qint64 interClipboard_ = 0;
     WindowRead schedulesRead_;
     WindowRead entriesRead_;
-    QString schedulesNote_;  // why the schedules were not read
-    QString entriesNote_;    // why the points and stops were not read
+    WindowRead commandRead_;
+    ReadNote* note_ = nullptr;  // over the lists: what their reads do
 
 public:
     ScheduleDialogs& dialogs() { return dialogs_; }

@@ -1,12 +1,15 @@
 #include "monitor/windows/schedule_runs_page.h"
 
+#include "data/windows/read_note.h"
 #include "monitor/schedule_runs_control.h"
+#include "platform/worker_call.h"
 #include "monitor/windows/tfmsperiod.h"
 #include "monitor/windows/tfmstopschedule.h"
 #include "monitor/windows/tfmtimepoint.h"
 #include "shell/language.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -85,6 +88,17 @@ ScheduleRunsPage::ScheduleRunsPage(ScheduleRunsControl& control, RunsPageHost& h
     runsBar->addWidget(AdvGlowButton4, 0, 1);
     runsBar->addWidget(btGraph, 1, 0, 1, 2);
     top->addLayout(runsBar);
+    note_ = new ReadNote(this);
+    note_->watch(control_.rebuildRead());
+    note_->watch(control_.choicesRead());
+    lbRead = note_->label();
+    top->addWidget(lbRead);
+    connect(&control_, &ScheduleRunsControl::readStarted, note_, [this](WindowRead* r) { note_->started(*r); });
+    connect(&control_, &ScheduleRunsControl::readEnded, note_, [this](WindowRead* r) { note_->ended(*r); });
+    connect(&control_, &ScheduleRunsControl::readFailed, note_,
+            [this](WindowRead* r, const QString& what, const QString& error, bool busy) {
+                note_->failed(*r, what, error, busy);  // the control has put it in the log
+            });
 
     auto* split = new QSplitter(Qt::Vertical, this);
     lvSchedule = new QTreeWidget(split);
@@ -165,11 +179,27 @@ void ScheduleRunsPage::lvScheduleClick()
         lvPoints->setCurrentItem(lvPoints->topLevelItem(currentPoint));
 }
 
+void ScheduleRunsPage::hideEvent(QHideEvent* event)
+{
+    control_.choicesRead().stop();
+    note_->ended(control_.choicesRead());
+    QWidget::hideEvent(event);
+}
+
 void ScheduleRunsPage::AdvGlowButton3Click()
+{
+    // The control may answer after the page is gone (the program's end).
+    control_.readScheduleChoices([page = QPointer<ScheduleRunsPage>(this)](const QVector<ScheduleGroupChoice>& c) {
+        if (page && !programClosing())
+            page->putOn(c);
+    });
+}
+
+void ScheduleRunsPage::putOn(const QVector<ScheduleGroupChoice>& choices)
 {
     PutOnChoice c;
     const bool allowed = host_.timesAllowed();
-    if (!ask_->askPutOn(c, host_.objectCaptions(), control_.scheduleChoices(), allowed, host_.now()))
+    if (!ask_->askPutOn(c, host_.objectCaptions(), choices, allowed, host_.now()))
         return;
     RunStart run;
     run.idObj = c.objectId;
@@ -217,13 +247,21 @@ void ScheduleRunsPage::AdvGlowButton4Click()
     control_.refresh_mas_schedule();
 }
 
+void ScheduleRunsPage::rebuildAndCheck(QPushButton* button)
+{
+    control_.refresh_mas_schedule([page = QPointer<ScheduleRunsPage>(this), button] {
+        if (!page)
+            return;
+        if (page->host_.startCheck())
+            button->setEnabled(false);
+        else
+            page->lvScheduleClick();
+    });
+}
+
 void ScheduleRunsPage::AdvGlowButton42Click()
 {
-    control_.refresh_mas_schedule();
-    if (host_.startCheck())
-        AdvGlowButton42->setEnabled(false);
-    else
-        lvScheduleClick();
+    rebuildAndCheck(AdvGlowButton42);
 }
 
 void ScheduleRunsPage::kvit_point(int mode)
@@ -244,11 +282,7 @@ void ScheduleRunsPage::kvit_point(int mode)
         control_.line(QStringLiteral("Расписания: точка не квитирована: ") + control_.store().lastError());
         return;
     }
-    control_.refresh_mas_schedule();
-    if (host_.startCheck())
-        btKvitPoint->setEnabled(false);
-    else
-        lvScheduleClick();
+    rebuildAndCheck(btKvitPoint);
 }
 
 void ScheduleRunsPage::checkEnded()

@@ -4,7 +4,9 @@
 // (lvSchedule, row k is entry k of activeRuns), the planned points of the
 // selected run in their status colours (lvPoints), putting an object on a
 // schedule and taking it off, the point list's refresh and the
-// acknowledgement of a point.
+// acknowledgement of a point. The runs and the put-on dialog's schedules
+// are read on a worker: the page says that it reads, and why its lists are
+// not filled while a table another workstation holds keeps them.
 #include "monitor/windows/tfmaddtoschedule.h"
 
 #include <QDate>
@@ -12,6 +14,7 @@
 #include <QVector>
 #include <QWidget>
 
+class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -92,9 +95,12 @@ public:
     QMenu* pmKvitPoint = nullptr;
     QTreeWidget* lvSchedule = nullptr;
     QTreeWidget* lvPoints = nullptr;
+    // Over the lists: "reading", or why they are not filled.
+    QLabel* lbRead = nullptr;
 
     void refresh_active_schedule();
     void lvScheduleClick();
+    // Reads the schedules, then asks the put-on dialog.
     void AdvGlowButton3Click();
     void AdvGlowButton4Click();
     void AdvGlowButton42Click();
@@ -105,11 +111,22 @@ public:
     // The end of a check: the buttons enabled again.
     void checkEnded();
 
+protected:
+    // A put-on still reading its schedules when the page goes asks nothing.
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    // The put-on dialog over the schedules read.
+    void putOn(const QVector<ScheduleGroupChoice>& choices);
+    // After a command: the runs read again, then the check of the points
+    // (`button` waits for its end) or the point list as it is.
+    void rebuildAndCheck(QPushButton* button);
+
     ScheduleRunsControl& control_;
     RunsPageHost& host_;
     RunsDialogs dialogs_;
     RunsAsk* ask_ = &dialogs_;
+    class ReadNote* note_ = nullptr;
 };
 
 }  // namespace corvane

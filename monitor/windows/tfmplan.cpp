@@ -94,17 +94,9 @@ TfmPlan::TfmPlan(QWidget* parent) : QDialog(parent)
     lv->setColumnWidth(ColDescription, 350);
     lv->setItemDelegateForColumn(ColPreview, new HtmlDelegate(lv));
     lv->setUniformRowHeights(false);
-    lbRead = new QLabel(this);
-    lbRead->setObjectName(QStringLiteral("lbRead"));
-    lbRead->setWordWrap(true);
-    lbRead->hide();
+    note_ = new ReadNote(this);
+    lbRead = note_->label();
     top->addWidget(lbRead);
-    // A switch of language while the list is being read shows "reading" in
-    // the new language.
-    connect(&Language::instance(), &Language::languageChanged, lbRead, [this] {
-        if (read_.isReading() && !read_.isWaitingForTable())
-            lbRead->setText(readingText());
-    });
     top->addWidget(lv, 1);
 
     pa = new QFrame(this);
@@ -201,8 +193,7 @@ void TfmPlan::showEvent(QShowEvent* event)
 void TfmPlan::hideEvent(QHideEvent* event)
 {
     read_.stop();
-    lbRead->clear();
-    lbRead->hide();
+    note_->ended(read_);
     QDialog::hideEvent(event);
 }
 
@@ -264,12 +255,9 @@ void TfmPlan::refresh_plan()
     items_.clear();
     if (!store_ || !host_) {
         read_.stop();
-        lbRead->clear();
-        lbRead->hide();
+        note_->ended(read_);
         return;
     }
-    lbRead->setText(readingText());
-    lbRead->show();
     read_.start(
         host_->planConnection(),
         [](const DatabaseConnection& db, QString* error) {
@@ -279,18 +267,16 @@ void TfmPlan::refresh_plan()
             return items;
         },
         [this](QVector<PlanItem> items) {
-            lbRead->clear();
-            lbRead->hide();
+            note_->ended(read_);
             items_ = std::move(items);
             showItems(items_);
         },
         [this](const QString& error, bool busy) {
-            const QString text = readFailureText(QStringLiteral("События"), error, busy);
-            lbRead->setText(text);
-            lbRead->show();
+            const QString text = note_->failed(read_, QStringLiteral("События"), error, busy);
             if (host_)
                 host_->planReadFailed(text);
         });
+    note_->started(read_);
 }
 
 void TfmPlan::showItems(const QVector<PlanItem>& items)

@@ -9,6 +9,7 @@
 // gave up behind a table another workstation holds or failed.
 #include "data/connection.h"
 #include "data/window_read.h"
+#include "data/windows/read_note.h"
 #include "monitor/service_plan.h"
 
 #include <QDialog>
@@ -123,6 +124,7 @@ private:
     bool run(QDialog& d);
 
     WindowRead read_;
+    ReadNote* note_ = nullptr;
     QVector<PlanItem> items_;
 
     ServicePlanStore* store_ = nullptr;

@@ -45,17 +45,9 @@ TfmScheduleGroup::TfmScheduleGroup(QWidget* parent) : QDialog(parent)
     lv->setObjectName(QStringLiteral("lv"));
     lv->setRootIsDecorated(false);
     lv->setHeaderLabels({QStringLiteral("#"), QStringLiteral("Группа")});
-    lbRead = new QLabel(this);
-    lbRead->setObjectName(QStringLiteral("lbRead"));
-    lbRead->setWordWrap(true);
-    lbRead->hide();
+    note_ = new ReadNote(this);
+    lbRead = note_->label();
     column->addWidget(lbRead);
-    // A switch of language while the list is being read shows "reading" in
-    // the new language.
-    connect(&Language::instance(), &Language::languageChanged, lbRead, [this] {
-        if (read_.isReading() && !read_.isWaitingForTable())
-            lbRead->setText(readingText());
-    });
     column->addWidget(lv);
     askName = [this](QString& name) {
         if (!prompt_)
@@ -87,8 +79,7 @@ void TfmScheduleGroup::showEvent(QShowEvent* e)
 void TfmScheduleGroup::hideEvent(QHideEvent* e)
 {
     read_.stop();
-    lbRead->clear();
-    lbRead->hide();
+    note_->ended(read_);
     QDialog::hideEvent(e);
 }
 
@@ -97,12 +88,9 @@ void TfmScheduleGroup::refresh_lv()
     lv->clear();
     if (!store_ || !connections_) {
         read_.stop();
-        lbRead->clear();
-        lbRead->hide();
+        note_->ended(read_);
         return;
     }
-    lbRead->setText(readingText());
-    lbRead->show();
     read_.start(
         connections_->connection(),
         [](const DatabaseConnection& db, QString* error) {
@@ -112,8 +100,7 @@ void TfmScheduleGroup::refresh_lv()
             return groups;
         },
         [this](const QVector<ScheduleGroup>& groups) {
-            lbRead->clear();
-            lbRead->hide();
+            note_->ended(read_);
             lv->clear();
             for (const ScheduleGroup& g : groups) {
                 auto* item = new QTreeWidgetItem(lv, {QString::number(g.id), g.name});
@@ -121,11 +108,9 @@ void TfmScheduleGroup::refresh_lv()
             }
         },
         [this](const QString& error, bool busy) {
-            const QString text = readFailureText(QStringLiteral("Группы расписаний"), error, busy);
-            lbRead->setText(text);
-            lbRead->show();
-            logLine(log_, text);
+            logLine(log_, note_->failed(read_, QStringLiteral("Группы расписаний"), error, busy));
         });
+    note_->started(read_);
 }
 
 qint32 TfmScheduleGroup::selectedId(QString* name) const

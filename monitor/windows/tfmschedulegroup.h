@@ -6,6 +6,7 @@
 // table another workstation holds or failed.
 #include "data/log_sink.h"
 #include "data/window_read.h"
+#include "data/windows/read_note.h"
 
 #include <QDialog>
 
@@ -62,6 +63,7 @@ private:
     ConnectionSource* connections_ = nullptr;
     LogSink log_;
     WindowRead read_;
+    ReadNote* note_ = nullptr;
 };
 
 }  // namespace corvane

@@ -8,6 +8,7 @@
 #include "analysis/windows/completed_runs_page.h"
 #include "app/completed_runs_wiring.h"
 #include "app/service_plans_wiring.h"
+#include "app/schedule_runs_wiring.h"
 #include "app/schedules_wiring.h"
 #include "monitor/windows/tfmaddplan.h"
 #include "monitor/windows/tfmplancomplete.h"
@@ -33,10 +34,46 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
 namespace CORVANE_TU {
+
+// The put-on dialog's and the schedule panel's questions: what they were
+// shown, answered with "Cancel".
+struct RecordingRunsAsk : RunsAsk {
+    QStringList schedules;
+    bool askPutOn(PutOnChoice&, const QStringList&, const QVector<ScheduleGroupChoice>& groups, bool, double) override
+    {
+        for (const ScheduleGroupChoice& g : groups)
+            for (const ScheduleChoice& c : g.schedules)
+                schedules << c.name;
+        return false;
+    }
+    bool askTakeOff(double, bool, double*) override { return false; }
+    bool askComment(QString*) override { return false; }
+    bool askPassTime(double*) override { return false; }
+};
+struct RecordingScheduleAsk : ScheduleAsk {
+    QStringList shown;
+    bool askSchedule(ScheduleRow& row, const QVector<ScheduleGroup>&) override
+    {
+        shown << row.name;
+        return false;
+    }
+    bool askPoint(SchedulePoint& p, bool, double, double) override
+    {
+        shown << p.name;
+        return false;
+    }
+    bool askStop(ScheduleStop& s, double, double) override
+    {
+        shown << s.name;
+        return false;
+    }
+    void showGroups() override {}
+};
 
 class CompletedRunsProgram : public test::WiredProgramTest {
 protected:
@@ -111,9 +148,11 @@ protected:
         page->tbSelSched->click();
         ASSERT_TRUE(test::runEventsUntil([&] { return !page->listRead().isReading(); }));
     }
+    // Selects a listed run and waits for its evaluation.
     void select(int row)
     {
         page->lvRaces->setCurrentItem(page->lvRaces->topLevelItem(row));
+        ASSERT_TRUE(test::runEventsUntil([&] { return !page->runRead().isReading(); }));
     }
 
     qint64 schedule = 0;
@@ -306,6 +345,7 @@ TEST_F(CompletedRunsProgram, PlansAddedThroughTheCalendarRemindAndComplete)
     EXPECT_FALSE(plans.panel()->isVisible());
     // Nothing due: the reminder does nothing.
     plans.vplan();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !plans.reminderRead().isReading(); }));
     EXPECT_FALSE(plans.panel()->isVisible());
 
     auto* add = app().window<TfmAddPlan>(u"fmAddPlan");
@@ -336,7 +376,8 @@ TEST_F(CompletedRunsProgram, PlansAddedThroughTheCalendarRemindAndComplete)
             w.TeButton26Click();
     };
     plans.btCalClick();
-    ASSERT_TRUE(test::runEventsUntil([&] { return !window->listRead().isReading(); }));
+    ASSERT_TRUE(test::runEventsUntil(
+        [&] { return !window->listRead().isReading() && !plans.reminderRead().isReading(); }));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM s_plan WHERE conditions=2 AND stats=0")), 1);
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT descriptions FROM s_plan")) && q.next());
@@ -355,14 +396,17 @@ TEST_F(CompletedRunsProgram, PlansAddedThroughTheCalendarRemindAndComplete)
     window->lvItemClick(window->itemRows()[0]);
     window->AdvGlowButton2Click();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM s_plan WHERE stats=1")), 1);
-    EXPECT_EQ(plans.check_plan().overdue, 0);
+    plans.vplan();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !plans.reminderRead().isReading(); }));
+    EXPECT_EQ(plans.counts().overdue, 0);
 }
 
-// The windows read their lists on a worker. With the table held by another
-// workstation each is on the screen at once saying that it reads (the
-// window's thread ran no statement that waited for the table), says in the
-// window and once in the log why its list is empty when the read gives up,
-// and fills by itself once the table is free.
+// The windows read their lists, and the commands what they show, on a
+// worker. With the table held by another workstation each is on the screen
+// at once saying that it reads (the window's thread ran no statement that
+// waited for the table), says in the window and once in the log why its
+// list is empty when the read gives up, and fills (or the command goes on)
+// by itself once the table is free.
 TEST_F(CompletedRunsProgram, ListsBehindAHeldTableOpenAtOnceSayWhyAndFillWhenItIsFree)
 {
     ServicePlansWiring& plans = wired()->plans();
@@ -372,6 +416,10 @@ TEST_F(CompletedRunsProgram, ListsBehindAHeldTableOpenAtOnceSayWhyAndFillWhenItI
     item.conditions = 2;
     item.dates = std::floor(Now()) + 10;
     ASSERT_GT(plans.store.add(item, Now()), 0);
+    PlanItem overdue = item;
+    overdue.descriptions = QStringLiteral("ТО-1");
+    overdue.dates = std::floor(Now()) - 1;
+    ASSERT_GT(plans.store.add(overdue, Now()), 0);
     auto* calendar = app().window<TfmPlan>(u"fmPlan");
     auto* groups = app().window<TfmScheduleGroup>(u"fmScheduleGroup");
     ASSERT_NE(calendar, nullptr);
@@ -379,12 +427,42 @@ TEST_F(CompletedRunsProgram, ListsBehindAHeldTableOpenAtOnceSayWhyAndFillWhenItI
     SchedulePanel* panel = wired()->schedules().panel();
     ASSERT_NE(panel, nullptr);
     addRun(7, QStringLiteral("7: Газель"), "2024-03-05 07:00:00", "2024-03-05 13:00:00");
+    // An open run for the runs page.
+    QSqlQuery open(db());
+    ASSERT_TRUE(open.exec(QStringLiteral("INSERT INTO schedule_objects (id_obj, name_obj, start_time, active, "
+                                         "id_schedule, name_schedule) VALUES (8, '8: ЗИЛ', NOW(), TRUE, %1, "
+                                         "'Маршрут 1')")
+                              .arg(schedule)));
+    ScheduleRunsWiring& runs = wired()->runs();
+    ScheduleRunsPage* runsPage = runs.page();
+    ASSERT_NE(runsPage, nullptr);
+    RecordingRunsAsk runsAsk;
+    runsPage->setAsk(&runsAsk);
+    RecordingScheduleAsk scheduleAsk;
+    panel->setAsk(&scheduleAsk);
+    const auto treeTexts = [](QTreeWidget* list, int column) {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out << list->topLevelItem(i)->text(column);
+        return out;
+    };
+    // Before a command: the schedule and its second point selected, the
+    // map elsewhere.
+    const auto pickPoint = [&] {
+        panel->selectSchedule(schedule);
+        ASSERT_TRUE(test::runEventsUntil([&] { return !panel->isReading(); }));
+        ASSERT_EQ(panel->lvSchedPoints->topLevelItemCount(), 2);
+        panel->lvSchedPoints->setCurrentItem(panel->lvSchedPoints->topLevelItem(1));
+        wired()->schedules().showOnMap(0, 0);
+        scheduleAsk.shown.clear();
+    };
 
     struct Case {
         const char* name;
         QString table;
+        std::function<void()> prepare;  // before the table is held; none: nothing
         std::function<void()> open;
-        QLabel* label;
+        QLabel* label;  // none: the reader has no list (the reminder)
         WindowRead* read;
         std::function<bool()> reading;  // any read of the window under way
         std::function<QStringList()> rows;  // what the list shows
@@ -392,16 +470,27 @@ TEST_F(CompletedRunsProgram, ListsBehindAHeldTableOpenAtOnceSayWhyAndFillWhenItI
         QStringList filled;
     };
     const Case cases[] = {
-        {"service plans", QStringLiteral("s_plan"), [&] { calendar->show(); }, calendar->lbRead, &calendar->listRead(),
-         [&] { return calendar->listRead().isReading(); },
+        {"service plans", QStringLiteral("s_plan"), nullptr, [&] { calendar->show(); }, calendar->lbRead,
+         &calendar->listRead(), [&] { return calendar->listRead().isReading(); },
          [&] {
              QStringList out;
              for (QTreeWidgetItem* row : calendar->itemRows())
                  out << row->text(4);
+             std::sort(out.begin(), out.end());
              return out;
          },
-         QStringLiteral("События"), {QStringLiteral("ТО-2")}},
-        {"schedule groups", QStringLiteral("schedule_groups"), [&] { groups->show(); }, groups->lbRead, &groups->listRead(),
+         QStringLiteral("События"), {QStringLiteral("ТО-1"), QStringLiteral("ТО-2")}},
+        {"service plan reminder", QStringLiteral("s_plan"), [&] { plans.btCloPlanClick(); }, [&] { plans.vplan(); },
+         nullptr, &plans.reminderRead(), [&] { return plans.reminderRead().isReading(); },
+         [&] {
+             if (!plans.panel()->isVisible())
+                 return QStringList();
+             const QString text = plans.mePlan->toPlainText();
+             return QStringList{text.contains(QStringLiteral("просроченные (1)")) ? QStringLiteral("просроченные (1)")
+                                                                                  : text};
+         },
+         QStringLiteral("События"), {QStringLiteral("просроченные (1)")}},
+        {"schedule groups", QStringLiteral("schedule_groups"), nullptr, [&] { groups->show(); }, groups->lbRead, &groups->listRead(),
          [&] { return groups->listRead().isReading(); },
          [&] {
              QStringList out;
@@ -410,7 +499,8 @@ TEST_F(CompletedRunsProgram, ListsBehindAHeldTableOpenAtOnceSayWhyAndFillWhenItI
              return out;
          },
          QStringLiteral("Группы расписаний"), {QStringLiteral("Группа 1"), QStringLiteral("Город")}},
-        {"completed runs", QStringLiteral("schedule_objects"), [&] { page->tbSelSched->click(); }, page->lbRead,
+        {"completed runs", QStringLiteral("schedule_objects"), nullptr, [&] { page->tbSelSched->click(); },
+         page->lbRead,
          &page->listRead(), [&] { return page->listRead().isReading(); },
          [&] {
              QStringList out;
@@ -419,7 +509,11 @@ TEST_F(CompletedRunsProgram, ListsBehindAHeldTableOpenAtOnceSayWhyAndFillWhenItI
              return out;
          },
          QStringLiteral("Завершенные расписания"), {QStringLiteral("7: Газель")}},
-        {"schedules", QStringLiteral("schedule"), [&] { panel->refresh_schedule(); }, panel->lbRead,
+        {"completed run's evaluation", QStringLiteral("schedule_kvit"), [&] { page->lvRaces->setCurrentItem(nullptr); },
+         [&] { page->lvRaces->setCurrentItem(page->lvRaces->topLevelItem(0)); }, page->lbRead, &page->runRead(),
+         [&] { return page->runRead().isReading(); }, [&] { return treeTexts(page->lvRacPoints, 0); },
+         QStringLiteral("Точки завершенного расписания"), {QStringLiteral("Депо"), QStringLiteral("Рынок")}},
+        {"schedules", QStringLiteral("schedule"), nullptr, [&] { panel->refresh_schedule(); }, panel->lbRead,
          &panel->schedulesRead(), [&] { return panel->isReading(); },
          [&] {
              QStringList out;
@@ -428,6 +522,27 @@ TEST_F(CompletedRunsProgram, ListsBehindAHeldTableOpenAtOnceSayWhyAndFillWhenItI
              return out;
          },
          QStringLiteral("Расписания"), {QStringLiteral("Маршрут 1")}},
+        {"schedule edit", QStringLiteral("schedule"), pickPoint, [&] { panel->btEditScheduleClick(); }, panel->lbRead,
+         &panel->commandRead(), [&] { return panel->isReading(); }, [&] { return scheduleAsk.shown; },
+         QStringLiteral("Расписания"), {QStringLiteral("Маршрут 1")}},
+        {"schedule point edit", QStringLiteral("schedule_points"), pickPoint,
+         [&] { panel->btEditPointScheduleClick(); }, panel->lbRead, &panel->commandRead(),
+         [&] { return panel->isReading(); }, [&] { return scheduleAsk.shown; }, QStringLiteral("Точки"),
+         {QStringLiteral("Рынок")}},
+        {"schedule point view", QStringLiteral("schedule_points"), pickPoint, [&] { panel->btViewPointClick(); },
+         panel->lbRead, &panel->commandRead(), [&] { return panel->isReading(); },
+         [&] {
+             const double lat = wired()->schedules().curLat();
+             return lat == 0 ? QStringList() : QStringList{QString::number(lat)};
+         },
+         QStringLiteral("Точки"), {QStringLiteral("0.01")}},
+        {"schedule runs", QStringLiteral("schedule_objects"), nullptr, [&] { runs.refresh_mas_schedule(); },
+         runsPage->lbRead, &runs.control().rebuildRead(), [&] { return runs.control().rebuildRead().isReading(); },
+         [&] { return treeTexts(runsPage->lvSchedule, 0); }, QStringLiteral("Постановки на расписания"),
+         {QStringLiteral("8: ЗИЛ")}},
+        {"put-on schedules", QStringLiteral("schedule"), nullptr, [&] { runsPage->AdvGlowButton3->click(); },
+         runsPage->lbRead, &runs.control().choicesRead(), [&] { return runs.control().choicesRead().isReading(); },
+         [&] { return runsAsk.schedules; }, QStringLiteral("Расписания"), {QStringLiteral("Маршрут 1")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -440,28 +555,39 @@ TEST_F(CompletedRunsProgram, ListsBehindAHeldTableOpenAtOnceSayWhyAndFillWhenItI
                 n += line.contains(said);
             return n;
         };
+        if (c.prepare) {
+            c.prepare();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        const int saidBefore = saidInLog();
         auto lock = std::make_unique<test::TableLock>(plans.planConnection(),
                                                       QStringLiteral("LOCK TABLES ") + c.table + QStringLiteral(" WRITE"),
                                                       testCapMs(120000));
         ASSERT_TRUE(lock->locked());
         c.open();
         EXPECT_TRUE(c.read->isReading());
-        EXPECT_FALSE(c.label->isHidden());
-        EXPECT_EQ(c.label->text(), readingText());
+        if (c.label) {
+            EXPECT_FALSE(c.label->isHidden());
+            EXPECT_EQ(c.label->text(), readingText());
+        }
         EXPECT_TRUE(c.rows().isEmpty());
 
         ASSERT_TRUE(test::runEventsUntil([&] { return c.read->isWaitingForTable(); }));
         EXPECT_TRUE(c.rows().isEmpty());
-        EXPECT_FALSE(c.label->isHidden());
-        EXPECT_EQ(c.label->text(), said);
-        EXPECT_EQ(saidInLog(), 1);
+        if (c.label) {
+            EXPECT_FALSE(c.label->isHidden());
+            EXPECT_EQ(c.label->text(), said);
+        }
+        EXPECT_EQ(saidInLog() - saidBefore, 1);
 
         lock->release();
         ASSERT_TRUE(test::runEventsUntil([&] { return !c.reading(); }));
         EXPECT_EQ(c.rows(), c.filled);
-        EXPECT_TRUE(c.label->isHidden());
+        if (c.label) {
+            EXPECT_TRUE(c.label->isHidden());
+        }
         // The retries while the table was held said nothing more.
-        EXPECT_EQ(saidInLog(), 1);
+        EXPECT_EQ(saidInLog() - saidBefore, 1);
     }
     calendar->hide();
     groups->hide();

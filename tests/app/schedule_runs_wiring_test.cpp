@@ -24,6 +24,7 @@
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/run_events.h"
 #include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
@@ -157,6 +158,14 @@ protected:
         setAppDir(before);
     }
     QSqlDatabase db() { return wired->program().data().db(); }
+    // The runs and the put-on dialog's schedules are read on a worker: waits
+    // until both reads have answered.
+    void settle()
+    {
+        ScheduleRunsControl& control = wired->runs().control();
+        ASSERT_TRUE(test::runEventsUntil(
+            [&] { return !control.rebuildRead().isReading() && !control.choicesRead().isReading(); }));
+    }
     qint64 count(const QString& sql)
     {
         QSqlQuery q(db());
@@ -184,6 +193,7 @@ TEST_F(RunsWholeProgram, PuttingOnListsTheRunOnceAcknowledgingAPointAndTakingOff
 {
     EXPECT_TRUE(wired->schedules().panel()->pageRuns->isAncestorOf(page));
     page->AdvGlowButton3->click();
+    settle();
     EXPECT_GE(ask.groups, 1);
     ASSERT_EQ(page->lvSchedule->topLevelItemCount(), 1);
     EXPECT_EQ(page->lvSchedule->topLevelItem(0)->text(0), QStringLiteral("7: Газель"));
@@ -196,6 +206,7 @@ TEST_F(RunsWholeProgram, PuttingOnListsTheRunOnceAcknowledgingAPointAndTakingOff
     EXPECT_EQ(runs.statusWindowStart, today(8, 0));
 
     page->AdvGlowButton3->click();  // again: nothing more
+    settle();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM schedule_objects")), 1);
     EXPECT_TRUE(balloons.isEmpty());
 
@@ -208,6 +219,7 @@ TEST_F(RunsWholeProgram, PuttingOnListsTheRunOnceAcknowledgingAPointAndTakingOff
     page->lvPoints->setCurrentItem(page->lvPoints->topLevelItem(1));
     ask.passTime = today(12, 4);
     page->kvit_point(1);
+    settle();
     ASSERT_EQ(page->lvPoints->topLevelItemCount(), 3);
     EXPECT_EQ(page->lvPoints->topLevelItem(1)->text(2), QStringLiteral("! 12:04:00 ") + ask.note);
     EXPECT_EQ(page->lvPoints->topLevelItem(1)->background(0).color(), QColor(158, 13, 189));
@@ -222,6 +234,7 @@ TEST_F(RunsWholeProgram, PuttingOnListsTheRunOnceAcknowledgingAPointAndTakingOff
     // Taken off: the base is the last planned point.
     ask.stop = today(23, 45);
     page->AdvGlowButton4->click();
+    settle();
     EXPECT_EQ(ask.takeOffBase, today(23, 30));
     EXPECT_EQ(page->lvSchedule->topLevelItemCount(), 0);
     EXPECT_TRUE(runs.activeRuns.isEmpty());
@@ -236,6 +249,7 @@ TEST_F(RunsWholeProgram, ADateListGivesClosedRunsAndTheCompletionMessage)
     ask.choice.startValue = (7 * 60 + 45) / 1440.0;
     ask.choice.stopValue = (18 * 60 + 15) / 1440.0;
     page->AdvGlowButton3->click();
+    settle();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM schedule_objects WHERE active=0")), 3);
     EXPECT_EQ(page->lvSchedule->topLevelItemCount(), 0);
     ASSERT_EQ(balloons.size(), 1);
@@ -247,6 +261,7 @@ TEST_F(RunsWholeProgram, ADateListGivesClosedRunsAndTheCompletionMessage)
     ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE schedule_objects TO schedule_objects_away")));
     balloons.clear();
     page->AdvGlowButton3->click();
+    settle();
     ASSERT_EQ(balloons.size(), 1);
     EXPECT_EQ(balloons[0].kind, BalloonKind::Error);
     EXPECT_TRUE(balloons[0].text.contains(QStringLiteral("0 из 3"))) << balloons[0].text.toStdString();
@@ -260,9 +275,11 @@ TEST_F(RunsWholeProgram, TheOnDemandCheckJudgesThePointsAndTheLampsAskTheRuns)
 {
     ask.choice.startValue = today(7, 0) - 1;  // yesterday: every point is past
     page->AdvGlowButton3->click();
+    settle();
     ASSERT_EQ(page->lvSchedule->topLevelItemCount(), 1);
     page->lvSchedule->setCurrentItem(page->lvSchedule->topLevelItem(0));
     page->AdvGlowButton42->click();
+    settle();
     ScheduleRunsControl& control = wired->runs().control();
     EXPECT_TRUE(control.checkRunning());
     EXPECT_FALSE(page->AdvGlowButton42->isEnabled());
@@ -299,6 +316,7 @@ TEST_F(RunsWholeProgram, TheGraphShowsTheObjectOnItsLine)
     wired->program().objects().allObjects.clear();
     wired->program().objects().insert(o);
     page->AdvGlowButton3->click();
+    settle();
     auto* graph = app.window<TfmGraph>(u"fmGraph");
     ASSERT_NE(graph, nullptr);
     page->btGraph->click();
@@ -324,6 +342,7 @@ TEST_F(RunsWholeProgram, StartUpsRebuildReachesThePage)
                            .arg(schedule)))
         << q.lastError().text().toStdString();
     app.seams.monitor.refresh_mas_schedule();
+    settle();
     app.seams.monitor.refresh_active_schedule();
     ASSERT_EQ(page->lvSchedule->topLevelItemCount(), 1);
     EXPECT_EQ(page->lvSchedule->topLevelItem(0)->text(0), QStringLiteral("9: Камаз"));

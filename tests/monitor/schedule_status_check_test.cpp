@@ -8,6 +8,7 @@
 #include "monitor/schedule_status_worker.h"
 #include "shell/daycount.h"
 #include "shell/database_connection.h"
+#include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,8 @@ protected:
         QObject::connect(control.get(), &ScheduleRunsControl::statusLine, [this](const QString& l) { lines << l; });
         control->setCheckSettings(&checkSettings);
         connection = params();
+        connections = std::make_unique<FixedConnection>(connection);
+        control->setConnections(connections.get());
         QObject::connect(control.get(), &ScheduleRunsControl::checkEnded, [this](bool) { ++ended; });
 
         mas_sched r;
@@ -98,6 +101,7 @@ protected:
     std::unique_ptr<NamedConnection> conn;  // outlives the stores that keep it
     std::unique_ptr<ScheduleRunsControl> control;
     ConnectionParams connection;
+    std::unique_ptr<FixedConnection> connections;  // where the rebuild reads
     double now = at(18, 0);
     QStringList lines;
     int ended = 0;
@@ -168,8 +172,7 @@ TEST_F(StatusCheckTest, ARebuildDuringACheckStopsAndJoinsItAndDropsItsResult)
     EXPECT_FALSE(control->checkRunning());
     EXPECT_FALSE(runs.statusBusy);
     EXPECT_GE(ended, 1);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !control->rebuildRead().isReading(); }));
     EXPECT_TRUE(runs.activeRuns.isEmpty());
 }
 
