@@ -18,8 +18,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -143,6 +145,59 @@ TEST_F(SelectionDb, DuplicatesAreFoundWhereverTheyStandInTheOrder)
     const LoadResult many = load(day() + 1, day() + 2);
     EXPECT_EQ(many.points.size(), 3000);
     EXPECT_EQ(many.rowCount, 6000);
+}
+
+// The duplicate drop looks only at the rows of the current moment while
+// the rows come newest first, and falls back to every moment taken once a
+// row breaks that order. What each case keeps, as "hh:mm:ss/code" of the
+// records (the code as the record keeps it, its low byte), sorted.
+TEST_F(SelectionDb, DuplicateDropKeepsOneRowPerMomentAndCodeInAndOutOfOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        std::vector<std::string> kept;
+    };
+    const auto at = [](const char* date, const char* time, int message) {
+        return Row{.date = QString::fromLatin1(date), .time = QString::fromLatin1(time), .message = message};
+    };
+    const std::vector<Case> cases = {
+        {"codes of one moment interleaved",
+         {at("2024-03-05", "10:00:00", 255), at("2024-03-05", "10:00:00", 106), at("2024-03-05", "10:00:00", 255),
+          at("2024-03-05", "10:00:00", 106), at("2024-03-05", "10:00:00", 121)},
+         {"10:00:00/106", "10:00:00/121", "10:00:00/255"}},
+        {"every moment its own run",
+         {at("2024-03-05", "10:00:00", 255), at("2024-03-05", "09:59:59", 255), at("2024-03-05", "09:59:58", 255),
+          at("2024-03-05", "09:59:58", 255)},
+         {"09:59:58/255", "09:59:59/255", "10:00:00/255"}},
+        {"a row out of order meets its twin taken before",
+         {at("2024-03-05", "10:00:00", 255), at("2024-03-05", "10:00:00", 106), at("2024-03-05", "09:00:00", 255),
+          at("2024-03-04", "34:00:00", 255), at("2024-03-04", "34:00:00", 121), at("2024-03-04", "33:00:00", 255)},
+         {"09:00:00/255", "10:00:00/106", "10:00:00/121", "10:00:00/255"}},
+        // 300 and 44 share their low byte, not their code: both stay, before
+        // and after the order breaks.
+        {"codes past one byte",
+         {at("2024-03-05", "10:00:00", 300), at("2024-03-05", "10:00:00", 44), at("2024-03-05", "09:00:00", 255),
+          at("2024-03-04", "34:00:00", 300), at("2024-03-04", "34:00:00", 44), at("2024-03-04", "35:00:00", 300),
+          at("2024-03-04", "35:00:00", 300)},
+         {"09:00:00/255", "10:00:00/44", "10:00:00/44", "11:00:00/44"}},
+        {"only twins of one row", {at("2024-03-05", "10:00:00", 255), at("2024-03-05", "10:00:00", 255)},
+         {"10:00:00/255"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM gps_coords")));
+        ASSERT_NO_FATAL_FAILURE(insert(c.rows));
+        const LoadResult r = load(day() - 1, hms(12, 0, 0));
+        ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        EXPECT_EQ(r.rowCount, qint64(c.rows.size()));
+        std::vector<std::string> kept;
+        for (const TrackPoint& p : r.points.records())
+            kept.push_back(secondsTimeText(std::llround(p.t * 86400.0)).toStdString() + "/" + std::to_string(p.message));
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, c.kept);
+    }
 }
 
 TEST_F(SelectionDb, TakesTheExactPeriodOnWholeSeconds)
