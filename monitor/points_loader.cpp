@@ -11,10 +11,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -203,6 +206,59 @@ private:
     bool hasFreeKey_ = false;
 };
 
+// The duplicate drop's memory of the rows taken. The query sends the rows
+// newest first, so the rows of one moment stand together and a duplicate
+// is found among the codes of the current moment's run alone: no table of
+// every moment taken. A row that breaks that order (a time of day past 24
+// hours stands under its date, not its moment) turns the check into the
+// table of every moment taken, built once from the records taken so far.
+class TakenMoments {
+public:
+    // False when a row of moment `sec` (whole seconds) and `code` was
+    // taken already; else the row counts as taken as the next of `records`.
+    bool take(qint64 sec, qint64 code, const std::vector<TrackPoint>& records)
+    {
+        const qint64 code9 = code & 511;
+        if (!table_ && inRun_ && sec > runSec_)
+            buildTable(records);
+        if (table_)
+            return table_->insert(sec * 512 + code9);
+        if (!inRun_ || sec != runSec_) {
+            inRun_ = true;
+            runSec_ = sec;
+            runCodes_.clear();
+        }
+        if (std::find(runCodes_.begin(), runCodes_.end(), code9) != runCodes_.end())
+            return false;
+        runCodes_.push_back(code9);
+        // A record keeps the code's low byte only: the rest of such a code
+        // is kept here for the table.
+        if (code9 > 255)
+            wideCodes_.emplace_back(records.size(), code9);
+        return true;
+    }
+
+private:
+    void buildTable(const std::vector<TrackPoint>& records)
+    {
+        table_ = std::make_unique<TakenKeys>();
+        size_t wide = 0;
+        for (size_t i = 0; i < records.size(); ++i) {
+            qint64 code9 = records[i].message;
+            if (wide < wideCodes_.size() && wideCodes_[wide].first == i)
+                code9 = wideCodes_[wide++].second;
+            table_->insert(qint64(std::llround(records[i].t * 86400.0)) * 512 + code9);
+        }
+        wideCodes_.clear();
+    }
+
+    bool inRun_ = false;
+    qint64 runSec_ = 0;
+    std::vector<qint64> runCodes_;
+    std::vector<std::pair<size_t, qint64>> wideCodes_;
+    std::unique_ptr<TakenKeys> table_;
+};
+
 TrackPoint completingRecord(const TrackPoint& trigger)
 {
     TrackPoint c;
@@ -333,7 +389,7 @@ LoadResult load_selection_points(QSqlDatabase& db, const MessageQuery& query, qi
     const qint64 lo = lowerEdgeSeconds(q.t1);
     const qint64 hi = upperEdgeSeconds(q.t2);
     TrackPoints& points = result.points;
-    TakenKeys seen;
+    TakenMoments seen;
     qint64 rows = 0;
     qint64 unreadable = 0;
     {
@@ -358,7 +414,7 @@ LoadResult load_selection_points(QSqlDatabase& db, const MessageQuery& query, qi
             if (sec < lo || sec > hi)
                 continue;
             const qint64 code = row.n[FieldMessage];
-            if (!seen.insert(sec * 512 + (code & 511)))
+            if (!seen.take(sec, code, points.records()))
                 continue;
             const quint32 place = places.of(page.data(ColContr), page.size(ColContr));
             const TrackPoint p = packedToPoint(row, place, q.idObj);

@@ -7,7 +7,8 @@
 // - Only rows inside the period are taken (the query selects the exact
 //   period; the loader checks it again on whole seconds).
 // - A row with the same moment and message code as a row already taken is
-//   a duplicate and is dropped (one hash set, linear in the rows).
+//   a duplicate and is dropped (linear in the rows; rows in the query's
+//   order, newest first, need no table of the moments taken).
 // - More rows than maxSelectMessages refuse the query: nothing is taken
 //   and the result carries the row count for the refusal text.
 // - Sensor-off completion: walking from the oldest record to the newest, a

@@ -54,6 +54,18 @@ TrackPoints lastPositionBefore(QSqlDatabase& db, DataSource dataSource, qint32 i
     return out;
 }
 
+namespace {
+
+// Appends `from` to `to`, growing `to` by what it needs only (a growing
+// vector would take twice the room of the list for a few records more).
+void appendInRoom(TrackPoints& to, const TrackPoints& from)
+{
+    to.records().reserve(to.records().size() + from.records().size());
+    to.appendAll(from);
+}
+
+}  // namespace
+
 SelectionOutcome runSelection(QSqlDatabase& db, const SelectionRequest& req)
 {
     SelectionOutcome o;
@@ -73,15 +85,18 @@ SelectionOutcome runSelection(QSqlDatabase& db, const SelectionRequest& req)
     if (!positions.error.isEmpty())
         o.errors << positions.error;
     o.idleDays = idleDaysOf(positions.points);
-    o.trackPoints = filtered_mas_gps(req.t1, req.t2, positions.points, req.filter);
-    positions.points.clear();
+    // The loaded records are needed no more once filtered: the filter
+    // works in their list, which becomes the selection's (one copy of the
+    // positions, and room left for the stops and other messages).
+    filter_in_place(req.t1, req.t2, positions.points, req.filter);
+    o.trackPoints = std::move(positions.points);
 
     // Stops and parkings from the filtered positions.
     if (req.stops) {
         const double l1 = storedToLocal(req.t1, req.tzOffset, req.seasonalTime, req.nowLocal);
         const double l2 = storedToLocal(req.t2, req.tzOffset, req.seasonalTime, req.nowLocal);
         StopsOutcome st = req.stops->detect(o.trackPoints, l1, l2);
-        o.trackPoints.appendAll(st.points);
+        appendInRoom(o.trackPoints, st.points);
         o.pointMarks = std::move(st.parkings);
         o.stopMarks = std::move(st.stops);
     }
@@ -97,9 +112,14 @@ SelectionOutcome runSelection(QSqlDatabase& db, const SelectionRequest& req)
         o.refusedRowCounts.push_back(others.rowCount);
     if (!others.error.isEmpty())
         o.errors << others.error;
-    o.trackPoints.appendAll(filtered_mas_gps(req.t1, req.t2, others.points, req.filter));
+    filter_in_place(req.t1, req.t2, others.points, req.filter);
+    appendInRoom(o.trackPoints, others.points);
+    others.points = TrackPoints();
 
     order_points(o.trackPoints);
+    // The room the loaded positions took beyond the records kept is given
+    // back before the selection is handed over and drawn.
+    o.trackPoints.records().shrink_to_fit();
 
     o.lastBefore = lastPositionBefore(db, req.dataSource, req.idObj, req.t1, o.trackPoints.pool());
     return o;

@@ -4,6 +4,8 @@
 // the controller's worker with its queue and the tracker's busy flag.
 #include "data/schema.h"
 #include "monitor/message_selection.h"
+#include "monitor/point_filter.h"
+#include "monitor/point_order.h"
 #include "monitor/points_loader.h"
 #include "monitor/selection_controller.h"
 #include "monitor/selection_run.h"
@@ -18,8 +20,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -145,6 +149,59 @@ TEST_F(SelectionDb, DuplicatesAreFoundWhereverTheyStandInTheOrder)
     EXPECT_EQ(many.rowCount, 6000);
 }
 
+// The duplicate drop looks only at the rows of the current moment while
+// the rows come newest first, and falls back to every moment taken once a
+// row breaks that order. What each case keeps, as "hh:mm:ss/code" of the
+// records (the code as the record keeps it, its low byte), sorted.
+TEST_F(SelectionDb, DuplicateDropKeepsOneRowPerMomentAndCodeInAndOutOfOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        std::vector<std::string> kept;
+    };
+    const auto at = [](const char* date, const char* time, int message) {
+        return Row{.date = QString::fromLatin1(date), .time = QString::fromLatin1(time), .message = message};
+    };
+    const std::vector<Case> cases = {
+        {"codes of one moment interleaved",
+         {at("2024-03-05", "10:00:00", 255), at("2024-03-05", "10:00:00", 106), at("2024-03-05", "10:00:00", 255),
+          at("2024-03-05", "10:00:00", 106), at("2024-03-05", "10:00:00", 121)},
+         {"10:00:00/106", "10:00:00/121", "10:00:00/255"}},
+        {"every moment its own run",
+         {at("2024-03-05", "10:00:00", 255), at("2024-03-05", "09:59:59", 255), at("2024-03-05", "09:59:58", 255),
+          at("2024-03-05", "09:59:58", 255)},
+         {"09:59:58/255", "09:59:59/255", "10:00:00/255"}},
+        {"a row out of order meets its twin taken before",
+         {at("2024-03-05", "10:00:00", 255), at("2024-03-05", "10:00:00", 106), at("2024-03-05", "09:00:00", 255),
+          at("2024-03-04", "34:00:00", 255), at("2024-03-04", "34:00:00", 121), at("2024-03-04", "33:00:00", 255)},
+         {"09:00:00/255", "10:00:00/106", "10:00:00/121", "10:00:00/255"}},
+        // 300 and 44 share their low byte, not their code: both stay, before
+        // and after the order breaks.
+        {"codes past one byte",
+         {at("2024-03-05", "10:00:00", 300), at("2024-03-05", "10:00:00", 44), at("2024-03-05", "09:00:00", 255),
+          at("2024-03-04", "34:00:00", 300), at("2024-03-04", "34:00:00", 44), at("2024-03-04", "35:00:00", 300),
+          at("2024-03-04", "35:00:00", 300)},
+         {"09:00:00/255", "10:00:00/44", "10:00:00/44", "11:00:00/44"}},
+        {"only twins of one row", {at("2024-03-05", "10:00:00", 255), at("2024-03-05", "10:00:00", 255)},
+         {"10:00:00/255"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM gps_coords")));
+        ASSERT_NO_FATAL_FAILURE(insert(c.rows));
+        const LoadResult r = load(day() - 1, hms(12, 0, 0));
+        ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        EXPECT_EQ(r.rowCount, qint64(c.rows.size()));
+        std::vector<std::string> kept;
+        for (const TrackPoint& p : r.points.records())
+            kept.push_back(secondsTimeText(std::llround(p.t * 86400.0)).toStdString() + "/" + std::to_string(p.message));
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
 TEST_F(SelectionDb, TakesTheExactPeriodOnWholeSeconds)
 {
     insert({{.time = QStringLiteral("09:59:59")},
@@ -227,6 +284,91 @@ TEST_F(SelectionDb, SelectionOrdersDeviceMessagesBeforeThePositionOfTheirMoment)
     const std::vector<std::pair<double, int>> want = {
         {hms(10, 1, 0), 106}, {hms(10, 1, 0), 107}, {hms(10, 0, 0), 106}, {hms(10, 0, 0), 255}, {hms(9, 59, 0), 255}};
     EXPECT_EQ(got, want);
+}
+
+// A stop detection for the tests: a stop record at every standing
+// position (enough of them to fill the room the loaded records leave).
+class StopAtEveryStanding final : public StopsDetection {
+public:
+    StopsOutcome detect(const TrackPoints& positions, double, double) const override
+    {
+        StopsOutcome out;
+        out.points = positions.emptyLike();
+        for (const TrackPoint& p : positions.records()) {
+            if (!p.isPosition() || p.speed != 0)
+                continue;
+            TrackPoint s = p;
+            s.message = kCodeStop;
+            s.lcontr = 60 / 86400.0;
+            out.points.push_back(s);
+        }
+        return out;
+    }
+};
+
+// The selection filters the loaded records in their own list and hands
+// that list over with the stops and other messages added: it keeps what
+// filtering copies of the records kept. Each case against the selection
+// put together from copies.
+TEST_F(SelectionDb, SelectionKeepsWhatFilteredCopiesKept)
+{
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+    };
+    const auto at = [](const char* date, const char* time, int message, int speed, int satellite = 8) {
+        return Row{.date = QString::fromLatin1(date), .time = QString::fromLatin1(time), .message = message,
+                   .lat = 55.75 + 0.001 * QString::fromLatin1(time).left(2).toInt(), .speed = speed,
+                   .satellite = satellite};
+    };
+    std::vector<Row> standing;
+    for (int i = 0; i < 40; ++i)
+        standing.push_back(at("2024-03-05", qPrintable(secondsTimeText(36000 - i * 10)), 255, i % 3 ? 0 : 20));
+    const std::vector<Case> cases = {
+        {"positions and other messages of equal moments",
+         {at("2024-03-05", "10:00:00", 255, 30), at("2024-03-05", "10:00:00", 106, 2),
+          at("2024-03-05", "10:00:00", 255, 30), at("2024-03-05", "10:00:10", 255, 0),
+          at("2024-03-05", "10:00:10", 121, 0), at("2024-03-05", "10:00:20", 255, 0)}},
+        {"rows out of the moments' order",
+         {at("2024-03-05", "10:00:00", 255, 30), at("2024-03-04", "34:00:10", 255, 0),
+          at("2024-03-04", "34:00:00", 255, 30), at("2024-03-05", "09:00:00", 122, 0),
+          at("2024-03-05", "09:00:00", 255, 0)}},
+        {"every position filtered out",
+         {at("2024-03-05", "10:00:00", 255, 30, 0), at("2024-03-05", "10:00:10", 255, 30, 1),
+          at("2024-03-05", "10:00:20", 106, 2), at("2024-03-05", "10:00:30", 107, 2)}},
+        {"more stops than other messages", standing},
+    };
+    auto stops = std::make_shared<StopAtEveryStanding>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM gps_coords")));
+        ASSERT_NO_FATAL_FAILURE(insert(c.rows));
+        SelectionRequest req = request(day() - 1, hms(12, 0, 0));
+        req.stops = stops;
+        QSqlDatabase connection = db();
+        const SelectionOutcome o = runSelection(connection, req);
+        ASSERT_TRUE(o.errors.isEmpty()) << o.errors.join(QLatin1Char(' ')).toStdString();
+
+        const LoadResult positions = load(req.t1, req.t2, MessageKind::Positions);
+        TrackPoints want = filtered_mas_gps(req.t1, req.t2, positions.points, req.filter);
+        want.appendAll(stops->detect(want, req.t1, req.t2).points);
+        const LoadResult others = load(req.t1, req.t2, MessageKind::Others);
+        want.appendAll(filtered_mas_gps(req.t1, req.t2, others.points, req.filter));
+        order_points(want);
+
+        ASSERT_EQ(o.trackPoints.size(), want.size());
+        EXPECT_EQ(o.trackPoints.records().capacity(), o.trackPoints.records().size());
+        for (int i = 0; i < want.size(); ++i) {
+            const TrackPoint& a = o.trackPoints[i];
+            const TrackPoint& b = want[i];
+            EXPECT_TRUE(a.t == b.t && a.lat == b.lat && a.lon == b.lon && a.lcontr == b.lcontr && a.speed == b.speed
+                        && a.message == b.message && a.satellite == b.satellite && a.starter == b.starter
+                        && a.named == b.named)
+                << "record " << i;
+            EXPECT_EQ(o.trackPoints.contrText(a, 1), want.contrText(b, 1)) << "record " << i;
+        }
+    }
 }
 
 TEST_F(SelectionDb, RefusalOfOnePartLeavesTheOtherLoaded)
