@@ -18,6 +18,7 @@
 #include "data/objects_loader.h"
 #include "data/object_state_writer.h"
 #include "data/settings_writer.h"
+#include "data/write_waits.h"
 #include "data/restructure.h"
 #include "data/schema_upgrade.h"
 #include "data/table_repair.h"
@@ -525,6 +526,15 @@ void Program::wireData()
     });
     if (auto* ready = app.forms.fmReady.data())
         data_->runner().setWaitIndicator(ready);
+    // A write that waits on a table another workstation holds is said in
+    // the status bar until it lands, in the language shown.
+    writeWaits_ = std::make_unique<WriteWaits>();
+    const auto showWriteWaits = [&app, waits = writeWaits_.get()] {
+        if (Frame* f = app.frame())
+            f->setWriteWaitNotice(writeWaitText(waits->tables()));
+    };
+    QObject::connect(writeWaits_.get(), &WriteWaits::changed, writeWaits_.get(), showWriteWaits);
+    QObject::connect(&Language::instance(), &Language::languageChanged, writeWaits_.get(), showWriteWaits);
 }
 
 void Program::repairTables()

@@ -43,6 +43,7 @@ class ReportsPanel;
 struct SchemaNames;
 class SettingsStore;
 class SettingsWriter;
+class WriteWaits;
 class Shutdown;
 class StartupSequence;
 class UpdaterHandOver;
@@ -214,6 +215,9 @@ private:
     // The program database this start-up made; empty once offered.
     QString madeAtStart_;
     std::unique_ptr<DataModule> data_;
+    // The writes of the workers that wait on held tables, told in the
+    // status bar.
+    std::unique_ptr<WriteWaits> writeWaits_;
     std::unique_ptr<Objects> objects_;
     std::unique_ptr<ObjectStateWriter> stateWriter_;
     std::unique_ptr<ObjectRights> rights_;

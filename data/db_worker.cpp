@@ -1,6 +1,7 @@
 #include "data/db_worker.h"
 
 #include "data/closing_links.h"
+#include "data/write_waits.h"
 
 #include <QMutexLocker>
 #include <QSqlDriver>
@@ -151,7 +152,11 @@ void DbWorker::run()
             m_linkParams = task.params;
             m_linkThreadId = link.isOpen() ? serverThreadId(link.db) : 0;
         }
+        // Listed while it runs, so that a write of it that waits on a held
+        // table is told to the dispatcher.
+        const quint64 listed = link.isOpen() ? WriteWaits::jobStarted(openedWith, serverThreadId(link.db)) : 0;
         task.job(link);
+        WriteWaits::jobEnded(listed);
         --m_pending;
     }
     link.db = QSqlDatabase();

@@ -42,6 +42,10 @@ public:
     // (the link is back) and the panel shows what was written last.
     // statusText(Activity) stays what was written, not the notice.
     virtual void setLinkNotice(const QString& notice) = 0;
+    // Writes wait on tables another workstation holds: `notice` stands in a
+    // panel of its own beside the activity panel until an empty notice
+    // hides it again.
+    virtual void setWriteWaitNotice(const QString& notice) = 0;
     // The status picture that says the map's pre-render is busy.
     virtual void showBusyImage(bool busy) = 0;
     // Expands the ribbon again (after a failure inside it).

@@ -46,12 +46,31 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent)
     }
     panels_[size_t(Image)] = image_;
 
+    waitNotice_ = new QLabel(this);
+    waitNotice_->setObjectName(QStringLiteral("statusWriteWait"));
+    waitNotice_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
     const std::array<int, kCount> widths{kProgressWidth, kBreakWidth, 200, 250, 300, 30, -1};
     for (int i = 0; i < kCount; ++i) {
         const auto panel = static_cast<StatusPanel>(i);
         addWidget(panels_[size_t(i)], panel == Countdown ? 1 : 0);
         setPanelWidth(panel, widths[size_t(i)]);
+        if (panel == Activity)
+            addWidget(waitNotice_);
     }
+    waitNotice_->hide();
+}
+
+void StatusPanels::setWaitNotice(const QString& notice)
+{
+    waitNotice_->setText(notice);
+    waitNotice_->setToolTip(notice);
+    waitNotice_->setVisible(!notice.isEmpty());
+}
+
+QString StatusPanels::waitNotice() const
+{
+    return waitNotice_->text();
 }
 
 int StatusPanels::panelWidth(StatusPanel panel) const

@@ -7,7 +7,9 @@
 //   Activity     text, 300: progress texts of background calculations;
 //   Image        image, 30: status image;
 //   Countdown    text, the rest: the tracking countdown and source state.
-// A panel of width 0 is hidden.
+// A panel of width 0 is hidden. Beside the activity panel stands the notice
+// of writes waiting on held tables (statusWriteWait), shown only while there
+// is one, as wide as its text.
 #include "shell/frame.h"
 
 #include <QStatusBar>
@@ -38,6 +40,9 @@ public:
     // Text of the text panels; the others are ignored.
     QString panelText(StatusPanel panel) const;
     void setPanelText(StatusPanel panel, const QString& text);
+    // The notice of waiting writes; empty hides it.
+    void setWaitNotice(const QString& notice);
+    QString waitNotice() const;
 
 signals:
     // A click on a panel (only the break button reports clicks).
@@ -49,6 +54,7 @@ private:
     QProgressBar* progress_;
     QToolButton* break_;
     QLabel* image_;
+    QLabel* waitNotice_;
     std::array<QLabel*, kCount> texts_{};
     std::array<QWidget*, kCount> panels_{};
     std::array<int, kCount> widths_{};

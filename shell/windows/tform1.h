@@ -113,6 +113,7 @@ public:
     void setStatusText(StatusPanel panel, const QString& text) override;
     QString statusText(StatusPanel panel) const override;
     void setLinkNotice(const QString& notice) override;
+    void setWriteWaitNotice(const QString& notice) override;
     // The tracker server cannot store what devices send: `fault` stands in
     // the activity panel over whatever is written there (the control-point
     // run's progress and its clearing, a long operation's counts) until an

@@ -79,6 +79,11 @@ void TForm1::setLinkNotice(const QString& notice)
     showActivity();
 }
 
+void TForm1::setWriteWaitNotice(const QString& notice)
+{
+    status->setWaitNotice(notice);
+}
+
 void TForm1::setStoreFault(const QString& fault)
 {
     storeFault_ = fault;

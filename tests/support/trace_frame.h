@@ -22,6 +22,8 @@ public:
     QString statusText(StatusPanel panel) const override { return texts[size_t(panel)]; }
     QString linkNotice;
     void setLinkNotice(const QString& notice) override { linkNotice = notice; }
+    QString writeWaitNotice;
+    void setWriteWaitNotice(const QString& notice) override { writeWaitNotice = notice; }
     void showBusyImage(bool busy) override { trace += busy ? "busy " : "idle "; }
     void expandRibbon() override { ++expanded; }
     bool trackingDown = false;
