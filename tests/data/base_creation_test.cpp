@@ -206,10 +206,10 @@ TEST_F(BaseCreationTest, ALinkClosedForIdlingWhileAQuestionWaitsIsOpenedAgainFor
 
         ASSERT_TRUE(idledOut) << "the connection was not closed during the question";
         EXPECT_TRUE(done);
-        EXPECT_EQ(texts(BalloonKind::Error), QStringList());
+        EXPECT_TRUE(texts(BalloonKind::Error).isEmpty()) << texts(BalloonKind::Error).join('\n').toStdString();
         EXPECT_EQ(countIn(name, "SELECT COUNT(*) FROM params"), 364);
         EXPECT_EQ(countIn(name, "SELECT COUNT(*) FROM bookmarks WHERE b_name='demo'"), 1);
-        EXPECT_EQ(imports.settlementsLink, QStringLiteral("usable"));
+        EXPECT_EQ(imports.settlementsLink.toStdString(), "usable");
     }
 }
 
