@@ -88,8 +88,10 @@ void BaseCreation::importMapFiles(ConnectionParams params, const QString& name, 
         warn(QStringLiteral("Карты в базу %1 не загружены: %2").arg(name, connection.error()));
         return;
     }
-    QSqlDatabase db = connection.db();
     for (const QString& file : files) {
+        // Taken for each file: a warning about the one before may have
+        // waited for the user longer than the server keeps an idle link.
+        QSqlDatabase db = connection.db();
         const MapFileImport r = imports_.importMapFile(db, file);
         if (!r.read)
             warn(QStringLiteral("Файл карт %1 не прочитан: %2").arg(file, r.error));
@@ -121,7 +123,7 @@ QStringList BaseCreation::startDataLines() const
     return lines;
 }
 
-void BaseCreation::offerSettlements(QSqlDatabase& server, const QString& name)
+void BaseCreation::offerSettlements(ScopedConnection& connection, const QString& name)
 {
     // A directory file of the data root wins; else the one that ships.
     QString settlements = QDir(appDir()).filePath(QString::fromLatin1(kSettlementsFile));
@@ -131,6 +133,7 @@ void BaseCreation::offerSettlements(QSqlDatabase& server, const QString& name)
         && MessageBalloon::notRefused(app_.balloon.ask(restr(kSettlementsTitle), restr(kSettlementsText),
                                                         BalloonKind::Confirmation, BalloonButtons::YesNo))) {
         showPanelNow(page_, true);
+        QSqlDatabase server = connection.db();
         imports_.importSettlements(server, restr(kSettlementsCaption), name, settlements);
         showPanelNow(page_, false);
     }
@@ -144,8 +147,6 @@ bool BaseCreation::offerStartContents(ConnectionParams params, const QString& na
         showBaseError(app_, QStringLiteral("База данных %1 не заполнена: %2").arg(name, connection.error()));
         return false;
     }
-    QSqlDatabase server = connection.db();
-
     QStringList lines = startDataLines();
     // A start data file without demonstration lines (one written by an
     // older version, or emptied by hand) has nothing to offer: no question.
@@ -163,6 +164,9 @@ bool BaseCreation::offerStartContents(ConnectionParams params, const QString& na
     }
     if (!lines.isEmpty()) {
         showPanelNow(page_, true);
+        // Taken after the answer: a server with a short wait_timeout has
+        // closed the connection while the question waited.
+        QSqlDatabase server = connection.db();
         const CreateStep start = loadStartData(server, name, lines, MessageBalloon::notRefused(demo),
                                                shownStep(app_, page_, kRecordText),
                                                settingsRowsIn ? StartDataFailure::Keep : StartDataFailure::Drop);
@@ -175,7 +179,7 @@ bool BaseCreation::offerStartContents(ConnectionParams params, const QString& na
         }
     }
 
-    offerSettlements(server, name);
+    offerSettlements(connection, name);
     const QDir cards(QDir(appDir()).filePath(QString::fromLatin1(kCardsFolder)));
     const QFileInfoList maps = cards.entryInfoList({QStringLiteral("*.kvq")}, QDir::Files, QDir::Name);
     if (!maps.isEmpty())
@@ -221,6 +225,8 @@ bool BaseCreation::createBase(ConnectionParams params, const QString& name, bool
         // program restarts when it is made again).
         if (name == app_.settings.dbName)
             page_.timersOff();
+        // The connection again after the answer (see offerStartContents).
+        server = connection.db();
     }
 
     app_.Memo_Lines_Add(QStringLiteral("Создание базы данных %1").arg(name));

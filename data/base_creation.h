@@ -52,7 +52,9 @@ private:
     // The lines of the start data file (the built-in settings rows when the
     // file is gone).
     QStringList startDataLines() const;
-    void offerSettlements(QSqlDatabase& server, const QString& name);
+    // The question, then the import on `connection` (taken again after the
+    // answer: the server may have closed it while the question waited).
+    void offerSettlements(ScopedConnection& connection, const QString& name);
 
     App& app_;
     DataModule& data_;

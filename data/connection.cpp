@@ -1,5 +1,6 @@
 #include "data/connection.h"
 
+#include "data/main_link.h"
 #include "data/open_links.h"
 #include "platform/private_db_server.h"
 #include "shell/settings.h"
@@ -181,9 +182,25 @@ ScopedConnection::~ScopedConnection()
         ConnectionFactory::closeThreadConnection(m_name);
 }
 
-QSqlDatabase ScopedConnection::db() const
+QSqlDatabase ScopedConnection::db()
 {
-    return m_open ? QSqlDatabase::database(m_name, false) : QSqlDatabase();
+    if (!m_open)
+        return QSqlDatabase();
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!mainLinkDropped(db) || OpenLinks::wasCut(m_name))
+        return db;
+    OpenLinks::remove(m_name);
+    db.close();
+    if (!db.open()) {
+        m_error = db.lastError().text();
+        return db;
+    }
+    OpenLinks::add(m_name, db);
+    if (!prepareSession(db, &m_error)) {
+        OpenLinks::remove(m_name);
+        db.close();
+    }
+    return db;
 }
 
 ClonedConnection::ClonedConnection(const QSqlDatabase& db)

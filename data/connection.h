@@ -145,6 +145,13 @@ private:
 };
 
 // A connection of the calling thread for the lifetime of this object.
+//
+// db() is the path to it for every statement: a link the server has closed
+// meanwhile (its wait_timeout ran out while a question waited for the user,
+// a killed connection) is opened anew with the program's session before it
+// is handed out, quietly, as the main connection is; session settings a
+// caller added after opening are not set again. A link this process cut
+// (the close) stays cut. Take db() again after anything that may wait.
 class ScopedConnection {
 public:
     ScopedConnection(const ConnectionParams& params, const QString& prefix);
@@ -159,7 +166,9 @@ public:
     ScopedConnection& operator=(const ScopedConnection&) = delete;
 
     bool isOpen() const { return m_open; }
-    QSqlDatabase db() const;
+    // The connection (invalid when it never opened); when it could not be
+    // opened again, closed, with error() saying why.
+    QSqlDatabase db();
     const QString& error() const { return m_error; }
     const QString& name() const { return m_name; }
 

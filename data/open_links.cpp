@@ -24,6 +24,7 @@ struct Registry {
     std::mutex mutex;
     QHash<QString, Link> links;
     QSet<QString> cutBeforeListed;  // cuts asked for connections not listed yet
+    QSet<QString> cut;              // listed connections cut since
 };
 
 Registry& registry()
@@ -70,8 +71,8 @@ void OpenLinks::add(const QString& name, const QSqlDatabase& db)
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.links.insert(name, link);
-    if (r.cutBeforeListed.remove(name))
-        cutLink(link);
+    if (r.cutBeforeListed.remove(name) && cutLink(link))
+        r.cut.insert(name);
 }
 
 void OpenLinks::remove(const QString& name)
@@ -80,6 +81,7 @@ void OpenLinks::remove(const QString& name)
     std::lock_guard lock(r.mutex);
     r.links.remove(name);
     r.cutBeforeListed.remove(name);
+    r.cut.remove(name);
 }
 
 bool OpenLinks::cut(const QString& name)
@@ -91,7 +93,10 @@ bool OpenLinks::cut(const QString& name)
         r.cutBeforeListed.insert(name);
         return false;
     }
-    return cutLink(*it);
+    if (!cutLink(*it))
+        return false;
+    r.cut.insert(name);
+    return true;
 }
 
 int OpenLinks::cutAll()
@@ -99,9 +104,19 @@ int OpenLinks::cutAll()
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     int cut = 0;
-    for (const Link& link : std::as_const(r.links))
-        cut += cutLink(link) ? 1 : 0;
+    for (auto it = r.links.cbegin(); it != r.links.cend(); ++it)
+        if (cutLink(it.value())) {
+            r.cut.insert(it.key());
+            ++cut;
+        }
     return cut;
+}
+
+bool OpenLinks::wasCut(const QString& name)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.cut.contains(name);
 }
 
 }  // namespace corvane

@@ -36,6 +36,11 @@ public:
 
     // Cuts every listed link still open; the number cut.
     static int cutAll();
+
+    // Whether connection `name` has been cut since it was listed: its end
+    // of the link is shut, which must not be taken for the server closing
+    // an idle connection and opened anew.
+    static bool wasCut(const QString& name);
 };
 
 }  // namespace corvane

@@ -13,12 +13,15 @@
 #include "shell/settings_store.h"
 #include "tests/data/fake_database_page.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVariant>
 #include <gtest/gtest.h>
 
@@ -45,6 +48,8 @@ protected:
         app.settings.dbName = neighbour;
         app.balloon.setTestHook([this](const BalloonMessage& m) {
             shown << m;
+            if (m.text == idleDuring)
+                idledOut = idleOutCreationLink();
             if (m.buttons == BalloonButtons::Ok)
                 return int(MessageBalloon::Ok);
             return int(answers.value(m.text, MessageBalloon::Yes));
@@ -84,6 +89,32 @@ protected:
                 out << m.text;
         return out;
     }
+    // While a question waits: the server closes the connection the
+    // creation holds open, as a short wait_timeout does. True once it is
+    // gone from the server.
+    bool idleOutCreationLink()
+    {
+        for (const QString& n : QSqlDatabase::connectionNames()) {
+            if (!n.startsWith(QLatin1String("new_base_contents_")) && !n.startsWith(QLatin1String("create_base_")))
+                continue;
+            QSqlQuery q(QSqlDatabase::database(n, false));
+            if (!q.exec(QStringLiteral("SELECT CONNECTION_ID()")) || !q.next())
+                return false;
+            const qint64 id = q.value(0).toLongLong();
+            if (!q.exec(QStringLiteral("SET SESSION wait_timeout=1")))
+                return false;
+            QElapsedTimer t;
+            t.start();
+            const QString listed = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=%1").arg(id);
+            while (t.elapsed() < testCapMs(kHangCapMs)) {
+                if (countIn(QString(), listed) == 0)
+                    return true;
+                QThread::msleep(50);
+            }
+            return false;
+        }
+        return false;
+    }
     bool asked(const QString& text) const
     {
         return std::any_of(shown.begin(), shown.end(), [&](const BalloonMessage& m) { return m.text == text; });
@@ -102,6 +133,8 @@ protected:
     BaseCreation creation{app, data, store, page, imports};
     QList<BalloonMessage> shown;
     QHash<QString, int> answers;
+    QString idleDuring;     // the question during which the creation's link idles out
+    bool idledOut = false;
 };
 
 TEST_F(BaseCreationTest, AFailingSettingsRowDropsTheNewDatabaseAndNothingElse)
@@ -137,6 +170,47 @@ TEST_F(BaseCreationTest, FailingDemonstrationRowsLeaveADatabaseInUseAsItIs)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Демонстрационные данные в базу %1 не загружены: ").arg(name)))
         << errors[0].toStdString();
+}
+
+// A server with a short wait_timeout closes the creation's connection while
+// a question waits for the user: the work after the answer goes on, on the
+// connection opened anew, with no error.
+TEST_F(BaseCreationTest, ALinkClosedForIdlingWhileAQuestionWaitsIsOpenedAgainForTheWorkAfterIt)
+{
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("sql")));
+    QFile settlements(home.filePath(QStringLiteral("sql/dirsettlements.sql")));
+    ASSERT_TRUE(settlements.open(QIODevice::WriteOnly));
+    settlements.close();
+    writeStartData(settingsStartDataLines(Settings{})
+                   << QStringLiteral("INSERT INTO bookmarks (b_name) VALUES ('demo');"));
+    answers[restr(1126)] = MessageBalloon::Yes;
+    struct Case {
+        const char* question;
+        int text;
+        bool replace;  // the database is made anew over a listed one, else filled
+    };
+    for (const Case c : {Case{"the demonstration data's", 1126, false}, Case{"the settlements'", 1129, false},
+                         Case{"the replacement's", 1123, true}}) {
+        SCOPED_TRACE(c.question);
+        test::execOnServer("DROP DATABASE IF EXISTS " + quoteIdentifier(name));
+        idleDuring.clear();
+        ASSERT_TRUE(creation.createBase(params, name, false));
+        ASSERT_TRUE(test::execOnServer("DELETE FROM " + quoteIdentifier(name) + ".bookmarks"));
+        imports.settlementsLink.clear();
+        shown.clear();
+        idleDuring = restr(c.text);
+        idledOut = false;
+
+        const bool done = c.replace ? creation.createBase(params, name, true)
+                                    : creation.offerStartContents(params, name, true);
+
+        ASSERT_TRUE(idledOut) << "the connection was not closed during the question";
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(texts(BalloonKind::Error).isEmpty()) << texts(BalloonKind::Error).join('\n').toStdString();
+        EXPECT_EQ(countIn(name, "SELECT COUNT(*) FROM params"), 364);
+        EXPECT_EQ(countIn(name, "SELECT COUNT(*) FROM bookmarks WHERE b_name='demo'"), 1);
+        EXPECT_EQ(imports.settlementsLink.toStdString(), "usable");
+    }
 }
 
 TEST_F(BaseCreationTest, AListedDatabaseIsReplacedOnlyAfterYes)

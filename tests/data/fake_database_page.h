@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace corvane::test {
 
@@ -65,15 +67,18 @@ class FakeBaseImports final : public BaseImports {
 public:
     QString settlements;                     // the shipped script (none: empty)
     QString settlementsImported;             // "<database>|<file>" of the last import
+    QString settlementsLink;                 // the link handed over: "usable" or why a statement failed on it
     QStringList ticked;                      // the map files chosen
     QHash<QString, MapFileImport> outcomes;  // by file name; absent: imported
     QStringList offered;                     // the map files offered
     QStringList imported;                    // the map files asked to import
 
     QString shippedSettlementsScript() override { return settlements; }
-    void importSettlements(QSqlDatabase&, const QString&, const QString& database, const QString& file) override
+    void importSettlements(QSqlDatabase& server, const QString&, const QString& database, const QString& file) override
     {
         settlementsImported = database + QLatin1Char('|') + file;
+        QSqlQuery q(server);
+        settlementsLink = q.exec(QStringLiteral("SELECT 1")) ? QStringLiteral("usable") : q.lastError().text();
     }
     QStringList chooseMapFiles(const QFileInfoList& maps) override
     {

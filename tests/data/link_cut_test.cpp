@@ -6,7 +6,8 @@
 // of the program (here the test's own) are not touched. A cut of one named
 // connection (a worker's end) ends that connection's statement, or its
 // opening when it came while the connection was being opened, and leaves
-// the others alone.
+// the others alone. A scoped connection the server closed is opened anew
+// when next taken; one this process cut stays cut.
 #include "data/connection.h"
 #include "data/db_worker.h"
 #include "data/link_cut_timer.h"
@@ -167,6 +168,52 @@ TEST_F(LinkCutTest, ACutOfOneNamedConnectionEndsItsStatementAndLeavesTheOthersAl
     while (!again.done)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(again.ok.load()) << again.nativeCode.toStdString();
+}
+
+// A scoped connection the server closed between two statements (killed, or
+// idle past its wait_timeout) is opened anew when it is next taken; one this
+// process cut (the close) is not: its statement fails with a lost link.
+TEST_F(LinkCutTest, AConnectionTheServerClosedIsOpenedAgainOneThisProcessCutIsNot)
+{
+    const struct {
+        const char* what;
+        bool byServer;
+    } cases[] = {{"closed by the server", true}, {"cut by this process", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedConnection held(params(), QStringLiteral("scoped_cut"));
+        ASSERT_TRUE(held.isOpen()) << held.error().toStdString();
+        QSqlQuery id(held.db());
+        ASSERT_TRUE(id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next());
+        const qint64 before = id.value(0).toLongLong();
+        id.finish();
+        if (c.byServer) {
+            ASSERT_TRUE(execOnServer(QStringLiteral("KILL CONNECTION %1").arg(before)));
+            ScopedConnection look(params(), QStringLiteral("scoped_cut_look"));
+            QElapsedTimer clock;
+            clock.start();
+            bool gone = false;
+            while (!gone && clock.elapsed() < testCapMs(kHangCapMs)) {
+                QSqlQuery q(look.db());
+                gone = q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=%1")
+                                  .arg(before))
+                       && q.next() && q.value(0).toInt() == 0;
+                if (!gone)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            ASSERT_TRUE(gone);
+        } else {
+            ASSERT_TRUE(OpenLinks::cut(held.name()));
+        }
+
+        QSqlQuery q(held.db());
+        const bool ran = q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next();
+        EXPECT_EQ(ran, c.byServer) << q.lastError().text().toStdString();
+        if (ran)
+            EXPECT_NE(q.value(0).toLongLong(), before) << "a new session";
+        else
+            EXPECT_TRUE(isLostLinkError(q.lastError().nativeErrorCode())) << q.lastError().nativeErrorCode().toStdString();
+    }
 }
 
 }  // namespace CORVANE_TU
