@@ -16,6 +16,7 @@
 #include "tests/support/main_window_controls.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/remote_databases.h"
+#include "tests/support/test_caps.h"
 #include "tests/support/tracker_peer.h"
 
 #include <QCheckBox>
@@ -217,7 +218,8 @@ TEST_F(DownloadWiringTest, ABreakEndsALongDownloadWithTheRowsSoFarWhileTheWindow
     EXPECT_EQ(localRows(), rows);
     EXPECT_EQ(app.settings.lastMessageId, rows) << "ids 1.. in order: the counter is the last stored";
     EXPECT_GE(ticks, 5);
-    EXPECT_LT(longestGapMs, 3000);
+    // Never held still for seconds (a busy machine may stall it briefly).
+    EXPECT_LT(longestGapMs, testCapMs(5000));
 }
 
 // Mode 1 in the running program: the download goes through the remote

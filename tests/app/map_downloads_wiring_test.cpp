@@ -325,6 +325,7 @@ TEST_F(MapDownloadsWiringTest, TheWindowGoesOnWithoutANestedLoopWhileTilesArrive
         int ticksInFlight = 0;
         int deepestLoop = 0;
         qint64 startMs = -1;
+        qsizetype requestsAtStart = -1;
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] {
             ++ticks;
@@ -340,13 +341,16 @@ TEST_F(MapDownloadsWiringTest, TheWindowGoesOnWithoutANestedLoopWhileTilesArrive
             clock.start();
             starter.start();
             startMs = clock.elapsed();
+            requestsAtStart = server.requests().size();
         });
         QTimer::singleShot(30000, &loop, &QEventLoop::quit);
         loop.exec();
 
         EXPECT_FALSE(wiring->tileDownloader.busy());
         EXPECT_GE(startMs, 0);
-        EXPECT_LT(startMs, 150) << "the starter returned only after a fetch";
+        // The server answers on this thread: a starter that ran a fetch
+        // before it returned had let the server take a request.
+        EXPECT_EQ(requestsAtStart, 0) << "the starter returned only after a fetch (" << startMs << " ms)";
         EXPECT_GT(ticksInFlight, 5);
         EXPECT_EQ(deepestLoop, 1) << "a timer fired inside a nested event loop";
         EXPECT_GE(filesUnder(mapnikFolder()), 1);

@@ -4,6 +4,7 @@
 #include "app/single_instance.h"
 #include "platform/instance_lock.h"
 #include "platform/process_list.h"
+#include "tests/support/test_caps.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -83,9 +84,10 @@ TEST_F(SingleInstanceTest, ARootHeldByALiveProgramRefusesAtOnce)
     ASSERT_TRUE(other.tryLock());
     QElapsedTimer t;
     t.start();
-    const SingleInstance r = checkSingleInstance(lockPath, [] { return 1; }, 10000);
+    const int waitMs = testCapMs(kHangCapMs);
+    const SingleInstance r = checkSingleInstance(lockPath, [] { return 1; }, waitMs);
     EXPECT_FALSE(r.alone);
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_LT(t.elapsed(), waitMs / 2) << "it waited for a live holder";
     EXPECT_EQ(r.lock, nullptr);
 }
 
@@ -104,8 +106,9 @@ TEST_F(SingleInstanceTest, ARootHeldByAnEndingCopyIsWaitedFor)
     }
     InstanceLock ending(lockPath);
     ASSERT_TRUE(ending.tryLock());
-    std::future<SingleInstance> check =
-        std::async(std::launch::async, [this] { return checkSingleInstance(lockPath, [] { return 1; }, 10000); });
+    std::future<SingleInstance> check = std::async(std::launch::async, [this] {
+        return checkSingleInstance(lockPath, [] { return 1; }, testCapMs(kHangCapMs));
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(check.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     ending.unlock();

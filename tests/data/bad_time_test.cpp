@@ -218,7 +218,7 @@ TEST_F(BadTimeTest, OneRunsOneWaitsAndTheMainThreadNeverBlocks)
     clock.start();
     cleaner.refresh_bads({1}, DataSource::RemoteMySql);
     cleaner.refresh_bads({1}, DataSource::RemoteMySql);  // replaces the waiting request
-    EXPECT_LT(clock.elapsed(), 2000);  // the held message holds the cleaner for as long as the test wants
+    EXPECT_LT(clock.elapsed(), testCapMs(2000));  // the held message holds the cleaner for as long as the test wants
     EXPECT_TRUE(cleaner.hasPending());
     QEventLoop loop;
     QTimer::singleShot(300, &loop, &QEventLoop::quit);

@@ -237,9 +237,16 @@ TEST_F(LinkWatchTest, AReadThatLostItsLinkMidwayRunsOnceMoreAndAWriteNever)
     {
         QSqlQuery q(module.db());
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next());
-        ASSERT_TRUE(server->execAsRoot(QStringLiteral("KILL %1").arg(q.value(0).toLongLong())));
+        const qint64 id = q.value(0).toLongLong();
+        ASSERT_TRUE(server->execAsRoot(QStringLiteral("KILL %1").arg(id)));
+        // The server leaves its thread only after it has closed the killed
+        // connection's socket.
+        ASSERT_TRUE(waitFor([&] {
+            const QVariant left = server->valueAsRoot(
+                QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(id));
+            return left.isValid() && left.toLongLong() == 0;
+        }));
     }
-    QThread::msleep(200);  // the server closes the killed connection's socket
     const SqlResult r = module.runner().runDirect(QStringLiteral("INSERT INTO t VALUES (3)"));
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     QSqlQuery q(module.db());

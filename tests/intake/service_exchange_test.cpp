@@ -13,10 +13,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace corvane;
@@ -33,6 +33,9 @@ struct RecordingReport : ServiceReport {
 };
 
 QString t(const char* s) { return QString::fromUtf8(s); }
+
+// The time limit of a read whose reply must come: only a hang reaches it.
+int mustComeSeconds() { return testCapMs(kHangCapMs) / 1000; }
 
 class ServiceExchange : public ::testing::Test {
 protected:
@@ -123,7 +126,7 @@ TEST_F(ServiceExchange, CompressedReplyInTwoWritesComesBackInflated)
     auto sock = connected();
     sock->txPayload = QByteArray(1, char(16));
     ASSERT_TRUE(sock->send_buf("GET"));
-    EXPECT_EQ(sock->read_bytes(true, 3), text);
+    EXPECT_EQ(sock->read_bytes(true, mustComeSeconds()), text);
     EXPECT_EQ(lastRequest().value("payload").toString(), "10");
 
     // Cut by the "$GET" rule.
@@ -131,7 +134,7 @@ TEST_F(ServiceExchange, CompressedReplyInTwoWritesComesBackInflated)
     peer.setFaults(f);
     peer.setNextReply(test::peer_zlib("$GET12$GET and the rest"));
     ASSERT_TRUE(sock->send_buf("GET"));
-    EXPECT_EQ(sock->read_bytes(true, 3), QByteArray("$GET12"));
+    EXPECT_EQ(sock->read_bytes(true, mustComeSeconds()), QByteArray("$GET12"));
 }
 
 TEST_F(ServiceExchange, ShortReplyComesBackAsItIs)
@@ -139,7 +142,7 @@ TEST_F(ServiceExchange, ShortReplyComesBackAsItIs)
     auto sock = connected();
     peer.setNextReply("$GETN1234");
     ASSERT_TRUE(sock->send_buf("GET"));
-    EXPECT_EQ(sock->read_bytes(true, 3), QByteArray("$GETN1234"));
+    EXPECT_EQ(sock->read_bytes(true, mustComeSeconds()), QByteArray("$GETN1234"));
 }
 
 TEST_F(ServiceExchange, LongGenerationFiveReplyInThreeWritesIsReadWhole)
@@ -153,13 +156,13 @@ TEST_F(ServiceExchange, LongGenerationFiveReplyInThreeWritesIsReadWhole)
     peer.setNextReply(frame);
     auto sock = connected();
     ASSERT_TRUE(sock->send_buf2(33));
-    EXPECT_EQ(sock->read_bytes(false, 3), frame);
+    EXPECT_EQ(sock->read_bytes(false, mustComeSeconds()), frame);
     // Nothing of it is left over for the next reply.
     f.splitParts = 1;
     peer.setFaults(f);
     sock->txPayload.clear();
     ASSERT_TRUE(sock->send_buf2(0));
-    EXPECT_EQ(sock->read_bytes(false, 3), service_ack());
+    EXPECT_EQ(sock->read_bytes(false, mustComeSeconds()), service_ack());
 }
 
 TEST_F(ServiceExchange, GenerationOneReplyInPiecesIsReadUntilItsCrcChecks)
@@ -174,11 +177,12 @@ TEST_F(ServiceExchange, GenerationOneReplyInPiecesIsReadUntilItsCrcChecks)
     const QByteArray frame = test::peer_frame_v1("GET", payload);
     peer.setNextReply(frame);
     auto sock = connected();
+    // No quiet spell can end this read before its time limit (which would
+    // give nothing): the frame comes back only because its CRC checked.
+    const int limitSeconds = mustComeSeconds();
+    sock->setQuietMs(2 * limitSeconds * 1000);
     ASSERT_TRUE(sock->send_buf("GET"));
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(sock->read_bytes(false, 3), frame);
-    EXPECT_LT(timer.elapsed(), 700);  // taken when the CRC checked, not after a quiet spell
+    EXPECT_EQ(sock->read_bytes(false, limitSeconds), frame);
 }
 
 TEST_F(ServiceExchange, BreakReturnsAtOnce)
@@ -188,24 +192,34 @@ TEST_F(ServiceExchange, BreakReturnsAtOnce)
     peer.setFaults(f);
     auto sock = connected();
     ASSERT_TRUE(sock->send_buf("HAN"));
+    // The button is pressed until the read returns: a press that came
+    // before the read began is cleared by it.
+    std::atomic<bool> returned{false};
     std::thread button([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        sock->requestBreak();
+        while (!returned) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            sock->requestBreak();
+        }
     });
+    const int limitSeconds = mustComeSeconds();
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(sock->read_bytes(false, 30), QByteArray("BREAK"));
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(sock->read_bytes(false, limitSeconds), QByteArray("BREAK"));
+    EXPECT_LT(timer.elapsed(), limitSeconds * 1000 / 2) << "the break was seen only at the time limit";
+    returned = true;
     button.join();
 }
 
 TEST_F(ServiceExchange, NothingOrTooLateIsEmptyAfterTheTimeLimit)
 {
-    struct Case { const char* name; FakeServiceFaults faults; };
+    // The late reply comes long after the read's limit of 1 s: a read that
+    // overran its limit would take it, or end past the bound.
+    const int lateMs = testCapMs(20000);
+    struct Case { const char* name; FakeServiceFaults faults; bool waitsItsLimit; };
     FakeServiceFaults silent; silent.silent = true;
-    FakeServiceFaults late; late.replyDelayMs = 1800;
+    FakeServiceFaults late; late.replyDelayMs = lateMs;
     FakeServiceFaults cut; cut.closeMidReply = true;
-    for (const Case& c : {Case{"silent", silent}, Case{"late", late}, Case{"cut", cut}}) {
+    for (const Case& c : {Case{"silent", silent, true}, Case{"late", late, true}, Case{"cut", cut, false}}) {
         SCOPED_TRACE(c.name);
         peer.setFaults(c.faults);
         peer.setNextReply(test::peer_frame_v5(33, QByteArray(100, 'q')));
@@ -214,7 +228,11 @@ TEST_F(ServiceExchange, NothingOrTooLateIsEmptyAfterTheTimeLimit)
         QElapsedTimer timer;
         timer.start();
         EXPECT_TRUE(sock->read_bytes(false, 1).isEmpty());
-        EXPECT_LT(timer.elapsed(), 1700);
+        const qint64 ms = timer.elapsed();
+        if (c.waitsItsLimit) {
+            EXPECT_GE(ms, 1000) << "given up before the time limit";
+        }
+        EXPECT_LT(ms, lateMs);
     }
 }
 
@@ -267,8 +285,9 @@ TEST_F(ServiceExchange, ConnectThatNeverCompletesGivesUpAfterThreeAttempts)
     timer.start();
     EXPECT_FALSE(aut_service2(sock, o, false, report));
     const qint64 ms = timer.elapsed();
-    EXPECT_GE(ms, 800);
-    EXPECT_LT(ms, 5000);
+    EXPECT_GE(ms, 800);  // each of the three attempts waited its 300 ms
+    // ... and no longer: three at the default limit would take this long.
+    EXPECT_LT(ms, 3 * ServiceSock::kConnectTimeoutMs);
     const QString attempt = t(service_text::kAttempt), none = t(service_text::kNoAnswer);
     EXPECT_EQ(report.lines, QStringList({attempt + "1", none, attempt + "2", none, attempt + "3", none,
                                          t(service_text::kCannotConnect)}));
@@ -288,13 +307,16 @@ TEST_F(ServiceExchange, ClosingTheSharedControlEndsTheWaitAndLaterConnects)
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         control->close();
     });
+    const int limitSeconds = mustComeSeconds();
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(sock.read_bytes(false, 30), QByteArray("BREAK"));
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(sock.read_bytes(false, limitSeconds), QByteArray("BREAK"));
+    EXPECT_LT(timer.elapsed(), limitSeconds * 1000 / 2) << "the close was seen only at the time limit";
     shutdown.join();
     // The closed control keeps its break for every later wait too.
-    EXPECT_EQ(sock.read_bytes(false, 30), QByteArray("BREAK"));
+    timer.restart();
+    EXPECT_EQ(sock.read_bytes(false, limitSeconds), QByteArray("BREAK"));
+    EXPECT_LT(timer.elapsed(), limitSeconds * 1000 / 2);
     const int before = peer.connections();
     ServiceSock later(config, control);
     EXPECT_FALSE(aut_service(later, report));
@@ -318,23 +340,35 @@ TEST_F(ServiceExchange, TheBreakButtonReachesAnExchangeInAWorker)
     EXPECT_FALSE(session.breakRequested);
     std::atomic<bool> done{false};
     QByteArray reply;
+    const int limitSeconds = mustComeSeconds();
     std::thread worker([&, config = link.config(), control = link.control()] {
         ServiceSock sock(config, control);
         if (sock.connect_service() && sock.send_buf("HAN"))
-            reply = sock.read_bytes(false, 30);
+            reply = sock.read_bytes(false, limitSeconds);
         done = true;
     });
     QElapsedTimer timer;
     timer.start();
-    while (!peer.log().size() && timer.elapsed() < testCapMs(kHangCapMs))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(100);
+    // The button is pressed again and again until the worker answers: a
+    // press relayed before the read began is cleared by the read. A press
+    // and its release each last a few relay periods, so that the relay
+    // sees both.
+    QElapsedTimer sinceToggle;
+    sinceToggle.start();
     session.requestBreak();
-    while (!done && timer.elapsed() < testCapMs(kHangCapMs))
+    while (!done && timer.elapsed() < testCapMs(kHangCapMs)) {
+        if (sinceToggle.elapsed() >= 4 * ServiceLink::kBreakRelayMs) {
+            if (session.breakRequested)
+                session.clearBreakFlags();
+            else
+                session.requestBreak();
+            sinceToggle.restart();
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     worker.join();
     EXPECT_EQ(reply, QByteArray("BREAK"));
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(timer.elapsed(), limitSeconds * 1000 / 2) << "the break was seen only at the time limit";
     link.endExchange();
     EXPECT_FALSE(link.exchangeRunning());
 }

@@ -342,16 +342,27 @@ TEST_F(SourceModesTest, AModeWithoutItsDownloadSaysSo)
     EXPECT_TRUE(lines[0].second);
 }
 
+// The break comes as soon as the first retry's pause has begun (the break
+// button shown): a pause that did not end at the break would last its whole
+// length, manualRetryDelayMs(1).
 TEST_F(SourceModesTest, TheDefaultPauseEndsAtTheBreak)
 {
     modes.hooks.pause = nullptr;
     results = {-1, -1, -1};
-    QTimer::singleShot(150, [this] { session.manualDownloadBreak = true; });
-    QElapsedTimer clock;
-    clock.start();
+    QElapsedTimer pause;
+    qint64 pauseMs = -1;
+    QObject::connect(&modes, &SourceModes::breakButtonShown, [&](bool on) {
+        if (!on) {
+            pauseMs = pause.elapsed();
+            return;
+        }
+        pause.start();
+        QTimer::singleShot(0, &modes, [this] { session.manualDownloadBreak = true; });
+    });
     EXPECT_EQ(modes.btDownRemoteClick(), -1);
-    EXPECT_LT(clock.elapsed(), 900);
     EXPECT_EQ(retryFlags.size(), 1u);
+    ASSERT_GE(pauseMs, 0) << "no pause";
+    EXPECT_LT(pauseMs, manualRetryDelayMs(1)) << "the pause ran to its end";
 }
 
 TEST_F(SourceModesTest, ThePauseShowsTheBreakButtonWhoseClickEndsTheSeries)
@@ -359,16 +370,24 @@ TEST_F(SourceModesTest, ThePauseShowsTheBreakButtonWhoseClickEndsTheSeries)
     modes.hooks.pause = nullptr;
     results = {-1, -1, -1};
     QList<bool> shown;
-    QObject::connect(&modes, &SourceModes::breakButtonShown, [&](bool on) { shown << on; });
-    QTimer::singleShot(150, [this] {
-        session.manualDownloadBreak = true;  // what the button's click sets
-        modes.breakClicked();
+    QElapsedTimer pause;
+    qint64 pauseMs = -1;
+    QObject::connect(&modes, &SourceModes::breakButtonShown, [&](bool on) {
+        shown << on;
+        if (!on) {
+            pauseMs = pause.elapsed();
+            return;
+        }
+        pause.start();
+        QTimer::singleShot(0, &modes, [this] {
+            session.manualDownloadBreak = true;  // what the button's click sets
+            modes.breakClicked();
+        });
     });
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(modes.btDownRemoteClick(), -1);
-    EXPECT_LT(clock.elapsed(), 900);
     EXPECT_EQ(shown, (QList<bool>{true, false}));
+    EXPECT_EQ(retryFlags.size(), 1u);
+    EXPECT_LT(pauseMs, manualRetryDelayMs(1)) << "the pause ran to its end";
 }
 
 TEST_F(SourceModesTest, TheMessagesButtonShowsTheWindowAndFillsIt)

@@ -63,9 +63,12 @@ TEST_F(AutoDownloadAnswers, OnlyCompletePicturesReachTheCacheAndGoodTilesStay)
     HttpReply cutOff = HttpReply::bytes(png, "image/png");
     cutOff.chunks = {png.left(200), png.mid(200)};
     cutOff.dropAfterChunks = 1;
+    // Far longer than the transfer timeout: a run in which a stall was not
+    // cut lasts at least this long.
+    const int stallMs = testCapMs(60000);
     HttpReply stalled = HttpReply::bytes(png, "image/png");
     stalled.chunks = {png.left(200), png.mid(200)};
-    stalled.chunkDelayMs = 8000;
+    stalled.chunkDelayMs = stallMs;
 
     struct Case {
         const char* what;
@@ -104,7 +107,7 @@ TEST_F(AutoDownloadAnswers, OnlyCompletePicturesReachTheCacheAndGoodTilesStay)
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(run(jobs));
-    EXPECT_LT(clock.elapsed(), 8000);  // the stalls end at the timeout
+    EXPECT_LT(clock.elapsed(), stallMs / 2) << "a stall ran to its end, not to the timeout";
 
     for (int i = 0; i < jobs.size() - 1; ++i) {
         const blk& job = jobs[i];

@@ -182,9 +182,12 @@ TEST_F(TileDownloadTest, BadAnswersLeaveNoFileAndKeepAGoodTile)
     HttpReply truncated = HttpReply::bytes(png, "image/png");
     truncated.chunks = {png.left(200), png.mid(200)};
     truncated.dropAfterChunks = 1;
+    // The stall lasts far longer than the transfer timeout: a fetch that
+    // was not cut by the timeout lasts at least this long.
+    const int stallMs = testCapMs(60000);
     HttpReply stalled = HttpReply::bytes(png, "image/png");
     stalled.chunks = {png.left(200), png.mid(200)};
-    stalled.chunkDelayMs = 8000;
+    stalled.chunkDelayMs = stallMs;
 
     struct Case {
         const char* what;
@@ -215,7 +218,7 @@ TEST_F(TileDownloadTest, BadAnswersLeaveNoFileAndKeepAGoodTile)
             QElapsedTimer clock;
             clock.start();
             EXPECT_EQ(fetchTile(tile), TileFetch::Missing);
-            EXPECT_LT(clock.elapsed(), 4000);
+            EXPECT_LT(clock.elapsed(), stallMs / 2);
             if (cachedBefore)
                 EXPECT_EQ(readFile(tile.path), good);
             else
@@ -234,13 +237,14 @@ TEST_F(TileDownloadTest, BadAnswersLeaveNoFileAndKeepAGoodTile)
 TEST_F(TileDownloadTest, StallIsCountedAsAFailedFetch)
 {
     const QByteArray png = imageBytes("PNG");
-    server.serveSlow(mapnikPath(1, 1), {png.left(100), png.mid(100)}, 10000, "image/png");
+    const int stallMs = testCapMs(60000);
+    server.serveSlow(mapnikPath(1, 1), {png.left(100), png.mid(100)}, stallMs, "image/png");
     inet.setTransferTimeout(400);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(getInetFile(mapnikTile(1, 1).url, root + "cache/o3/05/x1y1.png", BodyCheck::Image),
               FetchResult::Failed);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), stallMs / 2) << "the stall ran to its end";
     EXPECT_FALSE(lastError.isEmpty());
     EXPECT_EQ(InetFetcher(s).transferTimeout(), 30000);
 }

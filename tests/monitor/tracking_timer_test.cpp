@@ -19,6 +19,7 @@
 #include "shell/settings.h"
 #include "tests/support/fake_lamps.h"
 #include "tests/support/fake_tracking.h"
+#include "tests/support/test_caps.h"
 
 #include <QStringList>
 
@@ -306,7 +307,7 @@ TEST_F(TrackingRoad, ADevicePacketReachesTheSelectionWithinOnePeriod)
     fields.device = kDevice;
     ASSERT_TRUE(peer.send(build_tracker_packet(fields, {position_record(Now() - 0.01, 7)})));
     QByteArray reply;
-    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
 
     EXPECT_FALSE(timer.tmTrackingTimer());
     EXPECT_FALSE(timer.tmTrackingTimer());

@@ -1,6 +1,7 @@
 #include "platform/instance_lock.h"
 
 #include "platform/appdir.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -51,7 +52,7 @@ public:
     QByteArray outcome()
     {
         while (!m_output.contains("\nLOCKED\n") && !m_output.contains("\nFAILED\n")) {
-            if (!m_child.waitForReadyRead(10000))
+            if (!m_child.waitForReadyRead(testCapMs(kHangCapMs)))
                 return "NO ANSWER: " + m_output;
             m_output += m_child.readAllStandardOutput();
         }

@@ -13,8 +13,24 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <thread>
+
+#include <sys/types.h>
+
 namespace corvane {
 namespace CORVANE_TU {
+
+// Ends process `pid` from another thread a moment after it is called, so
+// that a wait begun meanwhile sees the end come; the old process lives
+// until then, however busy the machine.
+std::thread endSoon(qint64 pid)
+{
+    return std::thread([pid] {
+        QThread::msleep(300);
+        ::kill(pid_t(pid), SIGTERM);
+    });
+}
 
 TEST(StartAgain, TheStartCommandIsTheProgramAsCalled)
 {
@@ -50,16 +66,19 @@ TEST(StartAgain, TheWaitEndsWhenTheOldProcessEndsAndNotBefore)
     if (QStandardPaths::findExecutable(QStringLiteral("sleep")).isEmpty())
         GTEST_SKIP() << "no sleep";
     QProcess old;
-    old.start(QStringLiteral("sleep"), {QStringLiteral("0.6")});
+    old.start(QStringLiteral("sleep"), {QStringLiteral("600")});
     ASSERT_TRUE(old.waitForStarted());
     const qint64 pid = old.processId();
     EXPECT_FALSE(waitForProcessEnd(pid, 100));
+    std::thread ender = endSoon(pid);
     QElapsedTimer t;
     t.start();
     // Ended but not yet collected by its parent (this test): it counts as
-    // ended.
-    EXPECT_TRUE(waitForProcessEnd(pid, 10000));
-    EXPECT_LT(t.elapsed(), 5000);
+    // ended, and the wait returns then, not at its limit.
+    const int limitMs = testCapMs(kHangCapMs);
+    EXPECT_TRUE(waitForProcessEnd(pid, limitMs));
+    EXPECT_LT(t.elapsed(), limitMs / 2);
+    ender.join();
     old.waitForFinished();
     EXPECT_TRUE(waitForProcessEnd(pid, 0));
 }
@@ -74,7 +93,7 @@ TEST(StartAgain, TheNewCopyWaitsForTheCopyNamedInItsEnvironment)
     EXPECT_EQ(takeOverFromPreviousCopy(10000), 0);  // not started again: no wait
 
     QProcess old;
-    old.start(QStringLiteral("sleep"), {QStringLiteral("0.6")});
+    old.start(QStringLiteral("sleep"), {QStringLiteral("600")});
     ASSERT_TRUE(old.waitForStarted());
     const qint64 pid = old.processId();
     qputenv(kAfterVariable, QByteArray::number(pid));
@@ -82,12 +101,15 @@ TEST(StartAgain, TheNewCopyWaitsForTheCopyNamedInItsEnvironment)
     EXPECT_FALSE(qEnvironmentVariableIsSet(kAfterVariable));
 
     qputenv(kAfterVariable, QByteArray::number(pid));
+    std::thread ender = endSoon(pid);
     QElapsedTimer t;
     t.start();
-    EXPECT_EQ(takeOverFromPreviousCopy(10000), 0);
-    EXPECT_LT(t.elapsed(), 5000);
+    const int limitMs = testCapMs(kHangCapMs);
+    EXPECT_EQ(takeOverFromPreviousCopy(limitMs), 0);
+    EXPECT_LT(t.elapsed(), limitMs / 2) << "the wait ran to its limit";
     EXPECT_TRUE(waitForProcessEnd(pid, 0));  // it had ended when the wait gave way
     EXPECT_FALSE(qEnvironmentVariableIsSet(kAfterVariable));
+    ender.join();
     old.waitForFinished();
 }
 

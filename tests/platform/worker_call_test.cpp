@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace corvane {
@@ -42,26 +43,63 @@ TEST(WorkerCall, NestedWaitsEachReturnWithTheirOwnAnswerWhicheverWorkerEndsFirst
     };
     for (const Case c : {Case{400, 50}, Case{60, 400}}) {
         SCOPED_TRACE(testing::Message() << "outer " << c.outerMs << " ms, inner " << c.innerMs << " ms");
-        int inner = 0;
-        qint64 innerTook = -1;
-        QTimer::singleShot(20, [&] {
-            QElapsedTimer t;
-            t.start();
-            inner = waitForWorker(sleeper(c.innerMs, 2));
-            innerTook = t.elapsed();
-        });
+        // When the later of the two workers ended, on one clock with the
+        // outer call's return (the workers keep it alive on their own).
         QElapsedTimer t;
         t.start();
+        auto lastEnd = std::make_shared<std::atomic<qint64>>(0);
+        auto noting = [t, lastEnd](auto work) {
+            return [t, lastEnd, work] {
+                const int answer = work();
+                const qint64 now = t.elapsed();
+                qint64 seen = lastEnd->load();
+                while (seen < now && !lastEnd->compare_exchange_weak(seen, now)) {
+                }
+                return answer;
+            };
+        };
+        // A wake that is lost would leave the outer wait for ever: the
+        // waits give up at a cap instead, which fails the answers below.
+        QTimer hang;
+        hang.setSingleShot(true);
+        QObject::connect(&hang, &QTimer::timeout, [] { NestedWaits::giveUp(); });
+        hang.start(testCapMs(kHangCapMs));
+        int inner = 0;
+        qint64 innerTook = -1;
+        // The outer worker's time runs from the inner call's start, so that
+        // the inner call begins while the outer one waits however late its
+        // timer comes.
+        auto innerBegun = std::make_shared<std::atomic<bool>>(false);
+        QObject context;  // drops the inner call if the outer one gave up first
+        QTimer::singleShot(20, &context, [&] {
+            *innerBegun = true;
+            QElapsedTimer it;
+            it.start();
+            inner = waitForWorker(noting(sleeper(c.innerMs, 2)));
+            innerTook = it.elapsed();
+        });
         std::atomic<bool> onCaller{true};
-        const int outer = waitForWorker(sleeper(c.outerMs, 1, &onCaller));
+        auto outerWork = [innerBegun, sleep = sleeper(c.outerMs, 1, &onCaller)] {
+            const QDeadlineTimer cap(testCapMs(kHangCapMs));
+            while (!*innerBegun && !cap.hasExpired())
+                QThread::msleep(1);
+            return sleep();
+        };
+        const int outer = waitForWorker(noting(outerWork));
         const qint64 outerTook = t.elapsed();
+        hang.stop();
+        const bool gaveUp = NestedWaits::givingUp();
+        NestedWaits::resume();
+        EXPECT_FALSE(gaveUp) << "a wait was still open at the cap";
         EXPECT_EQ(outer, 1);
         EXPECT_EQ(inner, 2);
         EXPECT_FALSE(onCaller);
         EXPECT_GE(innerTook, c.innerMs - 5);
         EXPECT_GE(outerTook, c.outerMs - 5);
-        // The outer call ends once both workers have: not a poll later.
-        EXPECT_LT(outerTook, std::max(c.outerMs, 20 + c.innerMs) + 250);
+        // The outer call ends once both workers have, woken by the answer:
+        // not at a poll long after.
+        EXPECT_GE(outerTook, lastEnd->load());
+        EXPECT_LT(outerTook - lastEnd->load(), testCapMs(2000));
     }
 }
 
@@ -125,8 +163,8 @@ TEST(WorkerCall, WaitForSignalChecksAtEachSignalAndGivesUpAtItsTime)
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(waitForSignal(&tick, &QTimer::timeout, [] { return false; }, 100));
-    EXPECT_GE(t.elapsed(), 95);
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_GE(t.elapsed(), 95);  // a coarse timer may fire up to 5 % early
+    EXPECT_LT(t.elapsed(), testCapMs(5000)) << "it went on waiting past its time";
 
     // A condition that already holds returns at once, without running events.
     QObject context;  // drops the pending call at the end of the test

@@ -305,7 +305,12 @@ void FakeService::reply(int fd, QByteArray bytes)
     }
     if (f.silent)
         return;
-    sleep_ms(f.replyDelayMs);
+    // A late reply waits in slices, so that a delay longer than the test
+    // does not hold the service's end.
+    for (int waited = 0; waited < f.replyDelayMs && !stop_; waited += 10)
+        sleep_ms(qMin(10, f.replyDelayMs - waited));
+    if (stop_)
+        return;
     if (f.closeMidReply) {
         write_all(fd, bytes.constData(), bytes.size() / 2);
         return;

@@ -231,7 +231,8 @@ void killMidSwap(Installed& inst, const QByteArray& program)
         installer.run(&why);
         ::_exit(0);
     }
-    for (int i = 0; i < 2000 && readAll(inst.e.filePath(QStringLiteral("data.txt"))) != "new data"; ++i)
+    const QDeadlineTimer cap(testCapMs(kHangCapMs));
+    while (readAll(inst.e.filePath(QStringLiteral("data.txt"))) != "new data" && !cap.hasExpired())
         ::usleep(10000);
     ::kill(child, SIGKILL);
     int status = 0;

@@ -2,6 +2,7 @@
 // real files in temporary folders.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -267,7 +268,8 @@ TEST(StagedSwap, KilledInTheMiddleOfTheSwapTheNextStartLeavesNoMix)
         ::_exit(0);
     }
     // Wait until the third rename has happened: the new program is in place.
-    for (int i = 0; i < 200 && readAll(f.e.filePath(QStringLiteral("corvane"))) != "new program"; ++i)
+    const QDeadlineTimer cap(testCapMs(kHangCapMs));
+    while (readAll(f.e.filePath(QStringLiteral("corvane"))) != "new program" && !cap.hasExpired())
         ::usleep(10000);
     ::usleep(350000);
     ::kill(child, SIGKILL);
