@@ -264,12 +264,17 @@ void MapHints::buildIndex(QSize size)
     // The index files each target under its hover point.
     const int w = size.width();
     const int h = size.height();
-    std::vector<QPoint> points;
-    points.reserve(targets_.size());
-    for (const Target& t : targets_)
-        points.emplace_back(t.x, t.source == kVehicles ? t.y - kVehicleMarkerLift : t.y);
-    index_.build(points, QRect(-3 - kTargetReach, -3 - kTargetReach - kVehicleMarkerLift,
+    index_.build(int(targets_.size()), hoverPointOf(), QRect(-3 - kTargetReach, -3 - kTargetReach - kVehicleMarkerLift,
                                w + 2 * kTargetReach + 6, h + 2 * kTargetReach + 6 + kVehicleMarkerLift));
+}
+
+HoverIndex::PointOf MapHints::hoverPointOf() const
+{
+    // A vehicle is hovered at its marker, drawn above its position.
+    return [this](int i) {
+        const Target& t = targets_[size_t(i)];
+        return QPoint(t.x, t.source == kVehicles ? t.y - kVehicleMarkerLift : t.y);
+    };
 }
 
 QString MapHints::targetText(int i) const
@@ -383,7 +388,7 @@ bool MapHints::hoverSearch(int x, int y)
     // Targets: their hover points lie in the picture's coordinates as
     // built; m is taken back into them.
     std::vector<int> near;
-    index_.near(QPoint(int(m.x - ox), int(m.y - oy)), kTargetReach, near);
+    index_.near(QPoint(int(m.x - ox), int(m.y - oy)), kTargetReach, hoverPointOf(), near);
     int last = -1;
     for (int i : near) {
         lines.push_back({targets_[size_t(i)].kind, i, QString()});
