@@ -163,8 +163,16 @@ void MapHints::refresh_hints(QSize size, qint64 originX, qint64 originY)
 
 void MapHints::build(QSize size, qint64 originX, qint64 originY)
 {
-    targets_.clear();
+    // The old list goes before the new one is made, and the new one has
+    // room for an entry of every source at once: a list grown by doubling
+    // would hold up to three times its size while it is moved.
+    targets_ = {};
     index_.clear();
+    qint64 bound = qint64(sources.vehicles.size()) + sources.parkings.size() + sources.stops.size()
+        + sources.fuelEvents.size() + sources.items.size() + sources.photoPoints.size()
+        + sources.halvornEvents.size() + sources.halvornObjects.size();
+    const int trackCount = !settings_.allObjectsMode && parts.track ? parts.track->trackCount() : 0;
+    targets_.reserve(size_t(bound + trackCount));
     buildMoment_ = clock();
     builtAllVehicles_ = settings_.allObjectsMode;
     const int w = size.width();
@@ -220,7 +228,7 @@ void MapHints::build(QSize size, qint64 originX, qint64 originY)
             add(x, y, i, kVehicles, kHintVehicle, pinned);
         }
     } else {
-        const int n = parts.track ? parts.track->trackCount() : 0;
+        const int n = trackCount;
         if (n > 0) {
             int r = parts.player ? parts.player->playerReference() : 0;
             if (settings_.wholeRoute || r < 0)
@@ -255,7 +263,8 @@ void MapHints::build(QSize size, qint64 originX, qint64 originY)
         addEach(sources.halvornObjects, kHalvornObjects, true,
                 [](const HintHalvornObject&) { return kHintHalvornObject; });
     }
-    targets_.shrink_to_fit();
+    if (targets_.size() < targets_.capacity() / 2)
+        targets_.shrink_to_fit();
     buildIndex(size);
 }
 
