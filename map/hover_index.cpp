@@ -18,7 +18,6 @@ void HoverIndex::clear()
     columns_ = rows_ = count_ = 0;
     start_.clear();
     items_.clear();
-    points_.clear();
 }
 
 int HoverIndex::cellOf(QPoint p) const
@@ -28,7 +27,7 @@ int HoverIndex::cellOf(QPoint p) const
     return cy * columns_ + cx;
 }
 
-void HoverIndex::build(std::span<const QPoint> points, QRect area)
+void HoverIndex::build(int count, const PointOf& pointOf, QRect area)
 {
     clear();
     if (area.isEmpty())
@@ -36,24 +35,21 @@ void HoverIndex::build(std::span<const QPoint> points, QRect area)
     area_ = area;
     columns_ = (area.width() + kCellSize - 1) / kCellSize;
     rows_ = (area.height() + kCellSize - 1) / kCellSize;
-    count_ = int(points.size());
-    points_.assign(points.begin(), points.end());
-    // Counting sort by cell keeps the list order within each cell.
+    count_ = std::max(0, count);
+    // Counting sort by cell keeps the list order within each cell; the
+    // cells are found twice rather than kept for every target.
     start_.assign(size_t(columns_) * size_t(rows_) + 1, 0);
-    std::vector<int> cells(points.size());
-    for (size_t i = 0; i < points.size(); ++i) {
-        cells[i] = cellOf(points[i]);
-        ++start_[size_t(cells[i]) + 1];
-    }
+    for (int i = 0; i < count_; ++i)
+        ++start_[size_t(cellOf(pointOf(i))) + 1];
     for (size_t c = 1; c < start_.size(); ++c)
         start_[c] += start_[c - 1];
-    items_.resize(points.size());
+    items_.resize(size_t(count_));
     std::vector<int> fill(start_.begin(), start_.end() - 1);
-    for (size_t i = 0; i < points.size(); ++i)
-        items_[size_t(fill[size_t(cells[i])]++)] = int(i);
+    for (int i = 0; i < count_; ++i)
+        items_[size_t(fill[size_t(cellOf(pointOf(i)))]++)] = i;
 }
 
-void HoverIndex::near(QPoint at, int radius, std::vector<int>& out) const
+void HoverIndex::near(QPoint at, int radius, const PointOf& pointOf, std::vector<int>& out) const
 {
     out.clear();
     if (count_ == 0)
@@ -69,7 +65,7 @@ void HoverIndex::near(QPoint at, int radius, std::vector<int>& out) const
             const size_t cell = size_t(r) * size_t(columns_) + size_t(c);
             for (int k = start_[cell]; k < start_[cell + 1]; ++k) {
                 const int i = items_[size_t(k)];
-                const QPoint& p = points_[size_t(i)];
+                const QPoint p = pointOf(i);
                 if (withinPixels(qint64(p.x()) - at.x(), qint64(p.y()) - at.y(), radius))
                     out.push_back(i);
             }

@@ -163,8 +163,16 @@ void MapHints::refresh_hints(QSize size, qint64 originX, qint64 originY)
 
 void MapHints::build(QSize size, qint64 originX, qint64 originY)
 {
-    targets_.clear();
+    // The old list goes before the new one is made, and the new one has
+    // room for an entry of every source at once: a list grown by doubling
+    // would hold up to three times its size while it is moved.
+    targets_ = {};
     index_.clear();
+    qint64 bound = qint64(sources.vehicles.size()) + sources.parkings.size() + sources.stops.size()
+        + sources.fuelEvents.size() + sources.items.size() + sources.photoPoints.size()
+        + sources.halvornEvents.size() + sources.halvornObjects.size();
+    const int trackCount = !settings_.allObjectsMode && parts.track ? parts.track->trackCount() : 0;
+    targets_.reserve(size_t(bound + trackCount));
     buildMoment_ = clock();
     builtAllVehicles_ = settings_.allObjectsMode;
     const int w = size.width();
@@ -220,7 +228,7 @@ void MapHints::build(QSize size, qint64 originX, qint64 originY)
             add(x, y, i, kVehicles, kHintVehicle, pinned);
         }
     } else {
-        const int n = parts.track ? parts.track->trackCount() : 0;
+        const int n = trackCount;
         if (n > 0) {
             int r = parts.player ? parts.player->playerReference() : 0;
             if (settings_.wholeRoute || r < 0)
@@ -255,7 +263,8 @@ void MapHints::build(QSize size, qint64 originX, qint64 originY)
         addEach(sources.halvornObjects, kHalvornObjects, true,
                 [](const HintHalvornObject&) { return kHintHalvornObject; });
     }
-    targets_.shrink_to_fit();
+    if (targets_.size() < targets_.capacity() / 2)
+        targets_.shrink_to_fit();
     buildIndex(size);
 }
 
@@ -264,12 +273,17 @@ void MapHints::buildIndex(QSize size)
     // The index files each target under its hover point.
     const int w = size.width();
     const int h = size.height();
-    std::vector<QPoint> points;
-    points.reserve(targets_.size());
-    for (const Target& t : targets_)
-        points.emplace_back(t.x, t.source == kVehicles ? t.y - kVehicleMarkerLift : t.y);
-    index_.build(points, QRect(-3 - kTargetReach, -3 - kTargetReach - kVehicleMarkerLift,
+    index_.build(int(targets_.size()), hoverPointOf(), QRect(-3 - kTargetReach, -3 - kTargetReach - kVehicleMarkerLift,
                                w + 2 * kTargetReach + 6, h + 2 * kTargetReach + 6 + kVehicleMarkerLift));
+}
+
+HoverIndex::PointOf MapHints::hoverPointOf() const
+{
+    // A vehicle is hovered at its marker, drawn above its position.
+    return [this](int i) {
+        const Target& t = targets_[size_t(i)];
+        return QPoint(t.x, t.source == kVehicles ? t.y - kVehicleMarkerLift : t.y);
+    };
 }
 
 QString MapHints::targetText(int i) const
@@ -383,7 +397,7 @@ bool MapHints::hoverSearch(int x, int y)
     // Targets: their hover points lie in the picture's coordinates as
     // built; m is taken back into them.
     std::vector<int> near;
-    index_.near(QPoint(int(m.x - ox), int(m.y - oy)), kTargetReach, near);
+    index_.near(QPoint(int(m.x - ox), int(m.y - oy)), kTargetReach, hoverPointOf(), near);
     int last = -1;
     for (int i : near) {
         lines.push_back({targets_[size_t(i)].kind, i, QString()});

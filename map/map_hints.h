@@ -320,6 +320,8 @@ private:
     void build(QSize size, qint64 originX, qint64 originY);
     // The hover index of the targets made by build.
     void buildIndex(QSize size);
+    // The hover point of target i, as the index reads it.
+    HoverIndex::PointOf hoverPointOf() const;
     HintTextContext textContext() const;
     double clock() const;
 

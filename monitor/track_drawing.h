@@ -18,8 +18,9 @@
 //   whole track fits kWorldRasterPixels; the rasters of the last few zooms
 //   are kept, so zooming back shows one at once; node marks and leg arrows are drawn only
 //   while at most kMarkLimit positions are visible;
-// - after a redraw from a world raster, the pixels and world rasters of the
-//   neighbouring zooms are made ahead on a worker thread from what they
+// - after a redraw from a world raster, the world rasters of the
+//   neighbouring zooms are made ahead on a worker thread (their pixels
+//   only while each raster is drawn) from what they
 //   need (the fractions, the positions only calc_xy places, the leg styles
 //   and flags), shared with it and replaced rather than changed while it
 //   holds them; it reads and draws the legs a piece at a time. A later

@@ -179,25 +179,34 @@ void TrackRaster::compositePart(QPainter& canvas, QRect part, QPoint at, int fro
         const QColor& c = pens_[size_t(s)].colour;
         colours[size_t(s) + 1] = qPremultiply(qRgba(c.red(), c.green(), c.blue(), c.alpha()));
     }
-    QImage img(x1 - x0 + 1, y1 - y0 + 1, QImage::Format_ARGB32_Premultiplied);
+    // In bands of rows: a picture of the whole used area (a dense track
+    // laid over the pre-render's surroundings) would cost tens of MB for a
+    // moment; a band costs at most about 1 MB, and each pixel is laid over
+    // the same way.
+    const int width = x1 - x0 + 1;
+    const int band = std::clamp((1 << 18) / width, 1, y1 - y0 + 1);
+    QImage img(width, band, QImage::Format_ARGB32_Premultiplied);
     const int w = size_.width();
     const quint32 from = quint32(std::max(0, fromLeg)) << 3;
-    for (int y = y0; y <= y1; ++y) {
-        auto* dst = reinterpret_cast<QRgb*>(img.scanLine(y - y0));
-        const size_t row = size_t(y) * size_t(w) + size_t(x0);
-        if (indexed_) {
-            const quint32* src = cells_.data() + row;
-            for (int x = 0; x <= x1 - x0; ++x) {
-                const quint32 c = src[x];
-                dst[x] = c >= from ? colours[c & 7] : 0;
+    for (int top = y0; top <= y1; top += band) {
+        const int rows = std::min(band, y1 - top + 1);
+        for (int y = top; y < top + rows; ++y) {
+            auto* dst = reinterpret_cast<QRgb*>(img.scanLine(y - top));
+            const size_t row = size_t(y) * size_t(w) + size_t(x0);
+            if (indexed_) {
+                const quint32* src = cells_.data() + row;
+                for (int x = 0; x < width; ++x) {
+                    const quint32 c = src[x];
+                    dst[x] = c >= from ? colours[c & 7] : 0;
+                }
+            } else {
+                const quint8* src = buf_.data() + row;
+                for (int x = 0; x < width; ++x)
+                    dst[x] = colours[src[x]];
             }
-        } else {
-            const quint8* src = buf_.data() + row;
-            for (int x = 0; x <= x1 - x0; ++x)
-                dst[x] = colours[src[x]];
         }
+        canvas.drawImage(at + QPoint(x0 - part.left(), top - part.top()), img, QRect(0, 0, width, rows));
     }
-    canvas.drawImage(at + QPoint(x0 - part.left(), y0 - part.top()), img);
 }
 
 void TrackRaster::uniteArea(const TrackRaster& later)

@@ -35,8 +35,9 @@ struct TrackLayer::AheadJob {
     std::shared_ptr<const std::vector<quint8>> flags;
     std::vector<RasterPen> pens;
     std::vector<AheadZoom> zooms;
-    // Made, one of each per zoom done.
-    std::vector<ZoomCache> pixels;
+    // Made, one per zoom done. A zoom's pixels go once its raster is made
+    // (a redraw at that zoom scales them from the fractions again in a few
+    // milliseconds), so the job holds one zoom's pixels at a time.
     std::vector<WorldRaster> worlds;
     std::atomic<bool> cancelled = false;
     std::atomic<bool> done = false;
@@ -78,7 +79,7 @@ struct TrackLayer::AheadJob {
             if (cancelled.load(std::memory_order_relaxed))
                 break;  // the world may be unfinished
             world.madeAhead = true;
-            pixels.push_back(std::move(cache));
+            cache = ZoomCache();
             worlds.push_back(std::move(world));
         }
         done.store(true, std::memory_order_release);
@@ -126,18 +127,7 @@ void TrackLayer::takeWorkAhead()
     ahead_.reset();
     if (job->cancelled.load(std::memory_order_relaxed) || job->epoch != epoch_ || job->n != int(order_.size()))
         return;  // of other working copies, perhaps unfinished
-    for (size_t k = 0; k < job->worlds.size(); ++k) {
-        ZoomCache& cache = job->pixels[k];
-        const bool havePixels = std::any_of(zooms_.begin(), zooms_.end(), [&](const ZoomCache& c) {
-            return c.zoom == cache.zoom && c.baseMapType == cache.baseMapType;
-        });
-        if (!havePixels) {
-            // After the current zoom's, before the older ones.
-            zooms_.insert(zooms_.empty() ? zooms_.end() : std::next(zooms_.begin()), std::move(cache));
-            while (int(zooms_.size()) > kZoomCacheSize)
-                zooms_.pop_back();
-        }
-        WorldRaster& world = job->worlds[k];
+    for (WorldRaster& world : job->worlds) {
         const bool haveWorld =
             std::any_of(worlds_.begin(), worlds_.end(), [&](const WorldRaster& w) { return w.key == world.key; });
         if (!haveWorld)

@@ -1,6 +1,7 @@
 #include "shell/app.h"
 
 #include "shell/application.h"
+#include "platform/heap_return.h"
 
 #include <QObject>
 #include <QWidget>
@@ -11,6 +12,8 @@ namespace corvane {
 
 App::App()
 {
+    // The redraws' large buffers go back to the system when freed.
+    returnLargeBlocksToSystem();
     QObject::connect(&statusLog, &StatusLog::fileWriteFailed, &errorLog,
                      [this](const QString& message) { errorLog.errors_Lines_Add(message); });
     users.setBalloon(&balloon);
