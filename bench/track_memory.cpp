@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "bench/support/city_track.h"
+#include "bench/support/proc_status.h"
 #include "bench/support/goal_line.h"
 #include "map/inet_fetcher.h"
 #include "map/map_renderer.h"
@@ -31,18 +32,6 @@ constexpr int kPoints = 1000000;
 constexpr int kZoom = 12;
 const QSize kView(1600, 1000);
 constexpr double kGoalMb = 300;
-
-// A field of /proc/self/status in MB.
-double statusMb(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
 
 void report(const char* step)
 {

@@ -34,6 +34,7 @@
 #include "bench/support/bench_database.h"
 #include "bench/support/bench_program.h"
 #include "bench/support/city_track.h"
+#include "bench/support/proc_status.h"
 #include "bench/support/goal_line.h"
 #include "map/map_renderer.h"
 #include "monitor/message_selection.h"
@@ -43,6 +44,7 @@
 #include "monitor/track_monitor.h"
 #include "platform/appdir.h"
 #include "shell/windows/tform1.h"
+#include "tests/support/object_node.h"
 
 namespace {
 
@@ -62,18 +64,6 @@ constexpr int kChildTimeoutMs = 10 * 60 * 1000;
 int fail(const QString& what)
 {
     return bench_fail(kName, what);
-}
-
-// A field of /proc/self/status in MB.
-double statusMb(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
 }
 
 void report(const char* step)
@@ -138,20 +128,6 @@ bool load(BenchDatabase& bench, const QString& path, QString* error)
         return false;
     }
     return true;
-}
-
-// The leaf node of the object at `position` in the objects tree.
-QModelIndex objectNode(ObjectsTree& tree, int position, const QModelIndex& parent = QModelIndex())
-{
-    QStandardItemModel* m = tree.treeModel();
-    for (int r = 0; r < m->rowCount(parent); ++r) {
-        const QModelIndex i = m->index(r, 0, parent);
-        if (i.data(ObjectsTree::kPositionRole).toInt() == position && m->rowCount(i) == 0)
-            return i;
-        if (const QModelIndex inner = objectNode(tree, position, i); inner.isValid())
-            return inner;
-    }
-    return QModelIndex();
 }
 
 // Lets the program's events run until `done` or the cap.
@@ -254,7 +230,7 @@ int child(int argc, char** argv)
     setDate("dtpE_date", last);
     setTime("dtpE_time", QTime(23, 59, 59));
     ObjectsTree* tree = wired.objects().tree();
-    const QModelIndex node = tree ? objectNode(*tree, wired.program().objects().ind_from_id_obj(kObj)) : QModelIndex();
+    const QModelIndex node = tree ? test::objectNode(*tree, wired.program().objects().ind_from_id_obj(kObj)) : QModelIndex();
     if (!node.isValid())
         return fail(QStringLiteral("the object is not in the tree"));
     rendered = false;

@@ -7,6 +7,7 @@
 #include "data/objects.h"
 #include "data/windows/objects_tree.h"
 #include "monitor/track_monitor.h"
+#include "tests/support/object_node.h"
 #include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
@@ -16,20 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-
-// The leaf node of the object at `position` in the objects array.
-inline QModelIndex objectNode(ObjectsTree& tree, int position, const QModelIndex& parent = QModelIndex())
-{
-    QStandardItemModel* m = tree.treeModel();
-    for (int r = 0; r < m->rowCount(parent); ++r) {
-        const QModelIndex i = m->index(r, 0, parent);
-        if (i.data(ObjectsTree::kPositionRole).toInt() == position && m->rowCount(i) == 0)
-            return i;
-        if (const QModelIndex inner = objectNode(tree, position, i); inner.isValid())
-            return inner;
-    }
-    return QModelIndex();
-}
 
 inline void chooseObject(WiredProgram& wired, qint32 idObj)
 {
