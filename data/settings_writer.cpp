@@ -35,6 +35,8 @@ void SettingsWriter::write(const Settings& values, bool again)
             error = QStringLiteral("нет соединения с базой данных");
         }
         return [this, values, again, ok, error, lines, lost] {
+            if (lost && givenUp_)
+                return;
             // The next write opens the connection anew; a newer one waiting
             // writes every value anyway.
             if (lost && !again && !runner_.busy()) {

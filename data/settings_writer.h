@@ -29,8 +29,16 @@ public:
     void write(const Settings& values) override;
     void stop() override { runner_.stop(); }
     bool busy() const override { return runner_.busy(); }
-    // The save waiting behind the running one is not written.
-    void dropWaiting() { runner_.dropWaiting(); }
+    // The close has given up on the writer: the save waiting behind the
+    // running one is not written, and the running one, if it fails for a
+    // lost link (the close cuts it), is neither made again nor answered
+    // (one that lands is answered as always):
+    // the server may be gone by then and the close has said it is not saved.
+    void dropWaiting()
+    {
+        runner_.dropWaiting();
+        givenUp_ = true;
+    }
 
 signals:
     // `lines`: what the write had to say of single values (too long to
@@ -42,6 +50,7 @@ private:
 
     ConnectionSource& connections_;
     LatestSaveRunner runner_{QStringLiteral("settings")};
+    bool givenUp_ = false;
 };
 
 }  // namespace corvane

@@ -10,10 +10,13 @@
 #include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
 #include "tests/support/table_lock.h"
+#include "tests/support/test_caps.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,39 @@ TEST_F(SettingsWriterTest, AWaitingWriteDroppedNeverStarts)
     ASSERT_TRUE(settle());
     EXPECT_EQ(storedHost(), QStringLiteral("held.example"));
     EXPECT_EQ(answers.size(), 2u);
+}
+
+// The close gives up on a held write and cuts its link: the cut write is
+// not made again on a new connection (the server may be stopping) nor
+// answered after the close said it was not saved.
+TEST_F(SettingsWriterTest, AHeldWriteCutAfterTheCloseGaveUpIsNotMadeAgain)
+{
+    write(QStringLiteral("before.example"));
+    ASSERT_TRUE(settle());
+    {
+        TableLock lock(params(), QStringLiteral("LOCK TABLES params WRITE"));
+        ASSERT_TRUE(lock.locked());
+        write(QStringLiteral("held.example"));
+        QElapsedTimer t;
+        t.start();
+        qlonglong held = 0;
+        while (held == 0 && t.elapsed() < testCapMs(kHangCapMs)) {
+            QSqlQuery q(db());
+            if (q.exec(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST "
+                                      "WHERE STATE LIKE 'Waiting for%' AND INFO LIKE '%params%'"))
+                && q.next())
+                held = q.value(0).toLongLong();
+            else
+                QThread::msleep(20);
+        }
+        ASSERT_NE(held, 0) << "the write never waited on the held table";
+        writer->dropWaiting();
+        QSqlQuery kill(db());
+        ASSERT_TRUE(kill.exec(QStringLiteral("KILL %1").arg(held)));
+    }
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(storedHost(), QStringLiteral("before.example"));
+    EXPECT_EQ(answers.size(), 1u);
 }
 
 TEST_F(SettingsWriterTest, ATableThatCannotBeWrittenIsAnsweredWithTheReason)
