@@ -1,6 +1,7 @@
 // Loading a KML file into the import dialog ("Файл") as the user meets it:
 // the dialog is shown, the file is chosen, and the events run until the
-// tree is filled and painted. The figure is the longest stall of the main
+// tree is filled and painted (the file is parsed on a worker, the tree
+// filled in slices on the main thread). The figure is the longest stall of the main
 // thread in that time (a 10 ms timer ticks meanwhile; the longest gap
 // between two ticks), for a file of 100,000 nested folders (refused at the
 // depth limit) and for a file of the same size that is all placemarks,
@@ -101,11 +102,13 @@ Run chooseFile(TfmImportKml& d, const QString& path)
     bool answered = false;
     bool ok = false;
     int paintsAtAnswer = 0;
-    QTimer::singleShot(0, &d, [&] {
-        ok = d.loadFile(path);
+    QObject guard;
+    QObject::connect(&d, &TfmImportKml::fileLoaded, &guard, [&](bool loaded) {
+        ok = loaded;
         answered = true;
         paintsAtAnswer = painted.paints;
     });
+    QTimer::singleShot(0, &d, [&] { d.loadFile(path); });
     const MainThreadPauses p = run_events_until([&] { return answered && painted.paints > paintsAtAnswer; }, 120000);
     d.TreeView1->viewport()->removeEventFilter(&painted);
     return {p.longestMs, p.elapsedMs, ok && p.done};
