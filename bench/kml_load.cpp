@@ -1,9 +1,13 @@
-// Loading a KML file into the import dialog ("Файл"), which reads it and
-// fills the tree on the main thread: the time of one loadFile, the whole of
-// the main thread's block, for a file of 100,000 nested folders (refused at
-// the depth limit) and for a file of the same size that is all placemarks,
+// Loading a KML file into the import dialog ("Файл") as the user meets it:
+// the dialog is shown, the file is chosen, and the events run until the
+// tree is filled and painted (the file is parsed on a worker, the tree
+// filled in slices on the main thread). The figure is the longest stall of the main
+// thread in that time (a 10 ms timer ticks meanwhile; the longest gap
+// between two ticks), for a file of 100,000 nested folders (refused at the
+// depth limit) and for a file of the same size that is all placemarks,
 // against a bare pass of QXmlStreamReader over the same bytes, measured in
-// the same run. Each runs three times; the best counts.
+// the same run. Each runs three times: min, median and max are printed, the
+// median counts.
 //
 // Usage: bench_kml_load [placemarks]   (10,000 placemarks: 1.7 MB)
 #include <cstdio>
@@ -13,9 +17,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <vector>
+
 #include "bench/support/goal_line.h"
+#include "bench/support/main_thread_pause.h"
 #include "geo/windows/tfmimportkml.h"
 
 namespace {
@@ -46,21 +56,12 @@ QByteArray placemarks(int n)
     return out + "</Document></kml>\n";
 }
 
-double bestOf3(const std::function<void()>& run)
+double bareXml(const QByteArray& bytes)
 {
     double best = 1e18;
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer t;
         t.start();
-        run();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-double bareXml(const QByteArray& bytes)
-{
-    return bestOf3([&] {
         QXmlStreamReader x(bytes);
         qsizetype chars = 0;
         while (!x.atEnd())
@@ -68,7 +69,49 @@ double bareXml(const QByteArray& bytes)
                 chars += x.text().size();
         if (chars < 0)
             std::puts("");
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+// Counts the paints of a widget.
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+struct Run {
+    qint64 longestMs = 0;
+    qint64 elapsedMs = 0;
+    bool ok = false;
+};
+
+// One choice of the file in a shown dialog: the file is asked for from the
+// event loop, which then runs until the dialog has answered and the tree
+// has been painted since.
+Run chooseFile(TfmImportKml& d, const QString& path)
+{
+    PaintCount painted;
+    d.TreeView1->viewport()->installEventFilter(&painted);
+    bool answered = false;
+    bool ok = false;
+    int paintsAtAnswer = 0;
+    QObject guard;
+    QObject::connect(&d, &TfmImportKml::fileLoaded, &guard, [&](bool loaded) {
+        ok = loaded;
+        answered = true;
+        paintsAtAnswer = painted.paints;
     });
+    QTimer::singleShot(0, &d, [&] { d.loadFile(path); });
+    const MainThreadPauses p = run_events_until([&] { return answered && painted.paints > paintsAtAnswer; }, 120000);
+    d.TreeView1->viewport()->removeEventFilter(&painted);
+    return {p.longestMs, p.elapsedMs, ok && p.done};
 }
 
 }  // namespace
@@ -96,22 +139,26 @@ int main(int argc, char** argv)
             return 1;
         f.close();
         TfmImportKml d;
-        bool loaded = !c.reads;
-        const double load = bestOf3([&] { loaded = d.loadFile(path); });
-        const double bare = bareXml(c.bytes);
-        const double read = bestOf3([&] {
-            KmlTree t;
-            t.read(c.bytes);
-        });
-        std::printf("%s: %.2f MB, %d nodes; loadFile %.1f ms (of it the reader %.1f ms), bare XML pass %.1f ms, "
-                    "ratio %.2f\n",
-                    c.what, c.bytes.size() / 1e6, d.kml().size(), load, read, bare, load / bare);
-        if (loaded != c.reads) {
-            std::printf("%s: loadFile answered %d\n", c.what, int(loaded));
-            ok = false;
+        d.show();
+        std::vector<double> longest, elapsed;
+        for (int i = 0; i < 3; ++i) {
+            const Run r = chooseFile(d, path);
+            longest.push_back(double(r.longestMs));
+            elapsed.push_back(double(r.elapsedMs));
+            if (r.ok != c.reads) {
+                std::printf("%s: the load answered %d\n", c.what, int(r.ok));
+                ok = false;
+            }
         }
-        const QByteArray figure = QByteArray("main-thread block of loadFile, ") + c.what;
-        ok = print_goal(figure.constData(), load, GoalKind::Below, 200, "ms") && ok;
+        const double bare = bareXml(c.bytes);
+        const double median = median_of(longest);
+        std::printf("%s: %.2f MB, %d nodes; longest main-thread stall min %.0f / median %.0f / max %.0f ms, "
+                    "choice to painted tree median %.0f ms; bare XML pass %.1f ms, stall ratio %.2f\n",
+                    c.what, c.bytes.size() / 1e6, d.kml().size(), *std::min_element(longest.begin(), longest.end()),
+                    median, *std::max_element(longest.begin(), longest.end()), median_of(elapsed), bare,
+                    median / bare);
+        const QByteArray figure = QByteArray("longest main-thread stall loading a file, ") + c.what;
+        ok = print_goal(figure.constData(), median, GoalKind::Below, 200, "ms") && ok;
     }
     return ok ? 0 : 1;
 }

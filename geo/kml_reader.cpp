@@ -86,7 +86,7 @@ struct Open {
 
 }  // namespace
 
-bool KmlTree::read(const QByteArray& bytes)
+bool KmlTree::read(const QByteArray& bytes, const std::atomic_bool* stop)
 {
     nodes_.clear();
     top_.clear();
@@ -96,7 +96,7 @@ bool KmlTree::read(const QByteArray& bytes)
     while (!x.atEnd() && !x.isStartElement())
         x.readNext();
     if (!x.hasError() && x.isStartElement() && x.name().toString().toLower() == u"kml") {
-        readBelowKml(x);
+        readBelowKml(x, stop);
         while (error_.isEmpty() && !x.atEnd())
             x.readNext();
     } else if (!x.hasError()) {
@@ -113,7 +113,7 @@ bool KmlTree::read(const QByteArray& bytes)
     return true;
 }
 
-void KmlTree::readBelowKml(QXmlStreamReader& x)
+void KmlTree::readBelowKml(QXmlStreamReader& x, const std::atomic_bool* stop)
 {
     // The elements open below kml, innermost last: the reader keeps its
     // place here rather than on the call stack, so no file can exhaust
@@ -128,7 +128,17 @@ void KmlTree::readBelowKml(QXmlStreamReader& x)
             add(o.node, Kind::DescriptionText, del_html(o.text));
         o.text.clear();
     };
+    // How many tokens pass between two looks at `stop`.
+    constexpr int kStopCheck = 4096;
+    int untilStopCheck = kStopCheck;
     while (!x.atEnd()) {
+        if (stop && --untilStopCheck == 0) {
+            untilStopCheck = kStopCheck;
+            if (stop->load(std::memory_order_relaxed)) {
+                error_ = QStringLiteral("чтение прервано");
+                return;
+            }
+        }
         x.readNext();
         if (x.isCharacters()) {
             if (open.empty())

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <vector>
 
 class QXmlStreamReader;
@@ -44,8 +45,9 @@ public:
     // Reads a whole file. False with error() when it is not well-formed
     // XML, its root element is not kml, or its elements nest deeper than
     // kKmlMaxDepth below kml (the error names the line); the tree is then
-    // empty.
-    bool read(const QByteArray& bytes);
+    // empty. A read on a worker may be given `stop`: once it holds the
+    // read ends soon, false with an empty tree (its error says it stopped).
+    bool read(const QByteArray& bytes, const std::atomic_bool* stop = nullptr);
 
     bool isEmpty() const { return nodes_.empty(); }
     int size() const { return int(nodes_.size()); }
@@ -59,7 +61,7 @@ public:
 
 private:
     int add(int parent, Kind kind, const QString& caption);
-    void readBelowKml(QXmlStreamReader& x);
+    void readBelowKml(QXmlStreamReader& x, const std::atomic_bool* stop);
     // The end of a name (renames `parent`) or coordinates element (adds
     // the two coordinate captions below `parent`).
     void closeText(int parent, bool coordinates, const QString& text);

@@ -1,6 +1,7 @@
 #include "geo/windows/tfmimportkml.h"
 
 #include "geo/windows/bookmark_editor.h"
+#include "platform/worker_call.h"
 #include "shell/language.h"
 #include "shell/message_balloon.h"
 
@@ -11,12 +12,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <array>
+#include <utility>
 
 namespace corvane {
 
@@ -29,24 +29,11 @@ constexpr int kNoPointsText = 1091;  // "Записи: 0"
 // import asked before it was closed still runs.
 constexpr char kStillRunningText[] = "Импорт ещё выполняется";
 
-QIcon kindIcon(QStyle* style, KmlTree::Kind kind)
-{
-    switch (kind) {
-    case KmlTree::Kind::Folder:
-        return style->standardIcon(QStyle::SP_DirIcon);
-    case KmlTree::Kind::Placemark:
-        return style->standardIcon(QStyle::SP_FileIcon);
-    case KmlTree::Kind::Description:
-        return style->standardIcon(QStyle::SP_FileDialogDetailedView);
-    case KmlTree::Kind::DescriptionText:
-        return style->standardIcon(QStyle::SP_FileDialogInfoView);
-    case KmlTree::Kind::Point:
-        return style->standardIcon(QStyle::SP_ArrowRight);
-    case KmlTree::Kind::CoordValue:
-        return style->standardIcon(QStyle::SP_ArrowForward);
-    }
-    return {};
-}
+// What the worker hands back for a file: its tree, or why it was refused.
+struct FileAnswer {
+    KmlTree tree;
+    QString error;
+};
 
 }  // namespace
 
@@ -59,6 +46,11 @@ TfmImportKml::TfmImportKml(QWidget* parent) : QDialog(parent)
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
+    // Every row is one line with its icon: the view need not ask each of
+    // tens of thousands of rows for its height.
+    TreeView1->setUniformRowHeights(true);
+    fill_ = new KmlTreeFill(TreeView1, this);
+    connect(fill_, &KmlTreeFill::filled, this, &TfmImportKml::treeFilled);
     column->addWidget(TreeView1, 3);
     memo = new QTextBrowser(this);
     memo->setObjectName(QStringLiteral("memo"));
@@ -110,7 +102,7 @@ void TfmImportKml::FormShow()
     last_ = KmlImportResult();
     Label1->setText(restr(kNoPointsText));
     AdvGlowButton2->setEnabled(false);
-    AdvGlowButton1->setEnabled(true);
+    AdvGlowButton1->setEnabled(!loading());
     TeButton1->setEnabled(true);
     if (store_.busy())
         memo->setPlainText(QString::fromUtf8(kStillRunningText));
@@ -124,66 +116,75 @@ void TfmImportKml::AdvGlowButton1Click()
         loadFile(path);
 }
 
-bool TfmImportKml::loadFile(const QString& path)
+void TfmImportKml::loadFile(const QString& path)
 {
+    dropLoad();
+    AdvGlowButton1->setEnabled(false);
     AdvGlowButton2->setEnabled(false);
-    TreeView1->clear();
-    QFile file(path);
-    QString error;
-    bool ok = false;
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-    } else {
-        pb->hide();
-        busy->show();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        ok = kml_.read(file.readAll());
+    fill_->clear();
+    kml_ = KmlTree();
+    Label1->setText(restr(kNoPointsText));
+    pb->hide();
+    busy->show();
+    reading_ = true;
+    const quint64 read = ++read_;
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    stopRead_ = stop;
+    startOnWorker(
+        this,
+        [path, stop]() -> FileAnswer {
+            FileAnswer a;
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                a.error = file.errorString();
+            else if (!a.tree.read(file.readAll(), stop.get()))
+                a.error = a.tree.error();
+            return a;
+        },
+        [this, read, path](FileAnswer a) {
+            if (read == read_)
+                fileRead(path, std::move(a.tree), a.error);
+        });
+}
+
+void TfmImportKml::dropLoad()
+{
+    ++read_;
+    if (stopRead_)
+        stopRead_->store(true);
+    stopRead_.reset();
+    reading_ = false;
+    fill_->stop();
+}
+
+void TfmImportKml::fileRead(const QString& path, KmlTree tree, const QString& error)
+{
+    reading_ = false;
+    stopRead_.reset();
+    if (!error.isEmpty()) {
         busy->hide();
-        if (!ok)
-            error = kml_.error();
-    }
-    if (!ok) {
-        kml_ = KmlTree();
-        Label1->setText(restr(kNoPointsText));
+        AdvGlowButton1->setEnabled(!waiting_);
         if (balloon_)
             balloon_->ask(QString::fromUtf8(kTitleErrorLower),
                           QStringLiteral("Файл \"%1\" не прочитан как KML-файл: %2").arg(path, error),
                           BalloonKind::Error, BalloonButtons::Ok);
-        return false;
+        emit fileLoaded(false);
+        return;
     }
-    fillTree();
+    kml_ = std::move(tree);
+    fill_->start(kml_);
+}
+
+void TfmImportKml::treeFilled()
+{
+    busy->hide();
+    AdvGlowButton1->setEnabled(!waiting_);
     Label1->setText(restr(kPointsText) + QString::number(kml_.points()));
     if (kml_.points() > 0) {
         memo->clear();
         AdvGlowButton2->setEnabled(true);
     }
-    return true;
-}
-
-void TfmImportKml::fillTree()
-{
-    TreeView1->clear();
-    // The style makes each icon anew from its pictures: once per kind, not
-    // once per node (a file of 8,000 placemarks took 38 s here that way).
-    std::array<QIcon, 6> icons;
-    for (KmlTree::Kind kind : {KmlTree::Kind::Folder, KmlTree::Kind::Placemark, KmlTree::Kind::Description,
-                               KmlTree::Kind::DescriptionText, KmlTree::Kind::Point, KmlTree::Kind::CoordValue})
-        icons[size_t(kind)] = kindIcon(style(), kind);
-    // The items are built apart from the view and handed to it at once:
-    // the view then hears of one insertion, not of every node.
-    std::vector<QTreeWidgetItem*> items(size_t(kml_.size()), nullptr);
-    QList<QTreeWidgetItem*> top;
-    for (int n : kml_.order()) {
-        const KmlTree::Node& node = kml_.node(n);
-        auto* item = node.parent < 0 ? new QTreeWidgetItem : new QTreeWidgetItem(items[size_t(node.parent)]);
-        item->setText(0, node.caption);
-        item->setIcon(0, icons[size_t(node.kind)]);
-        items[size_t(n)] = item;
-        if (node.parent < 0)
-            top << item;
-    }
-    TreeView1->addTopLevelItems(top);
-    TreeView1->expandAll();
+    emit fileLoaded(true);
 }
 
 void TfmImportKml::AdvGlowButton2Click()
@@ -195,7 +196,7 @@ void TfmImportKml::AdvGlowButton2Click()
         return;
     }
     AdvGlowButton2->setEnabled(false);
-    if (kml_.isEmpty() || !database_ || !database_->connected())
+    if (loading() || kml_.isEmpty() || !database_ || !database_->connected())
         return;
     const std::vector<KmlPlacemark> placemarks = kmlPlacemarks(kml_);
     if (!store_.importPlacemarks(placemarks))
@@ -255,6 +256,7 @@ void TfmImportKml::sayFailures(const KmlImportResult& result)
 
 void TfmImportKml::FormCloseQuery()
 {
+    dropLoad();
     waiting_ = false;
     busy->hide();
     AdvGlowButton1->setEnabled(false);
@@ -263,7 +265,7 @@ void TfmImportKml::FormCloseQuery()
     if (inserted_ > 0)
         emit imported();
     inserted_ = 0;
-    TreeView1->clear();
+    fill_->clear();
     memo->clear();
     kml_ = KmlTree();
 }

@@ -3,7 +3,12 @@
 // tree ("Файл"), then one bookmark inserted per placemark ("Импорт"), each
 // inserted one listed in the memo. A file that is not well-formed, not
 // KML, or nested deeper than the reader's limit (kKmlMaxDepth) is refused
-// with one message naming why and nothing can be imported from it.
+// with one message naming why and nothing can be imported from it. The
+// file is read and parsed on a worker while the busy panel shows and
+// "Файл" and "Импорт" wait; the tree is then filled in slices
+// (KmlTreeFill), so no file holds the main thread for long. Closing the
+// window meanwhile drops the read (its worker is told to stop and ends on
+// its own) and the fill.
 // Closing after an import that inserted anything announces it, so the
 // bookmark tree and cache are rebuilt. The placemarks are stored by the
 // import store's worker; "Импорт" and "Файл" wait meanwhile. An import that
@@ -13,8 +18,12 @@
 #include "geo/kml_import.h"
 #include "geo/kml_import_store.h"
 #include "geo/kml_reader.h"
+#include "geo/windows/kml_tree_fill.h"
 
 #include <QDialog>
+
+#include <atomic>
+#include <memory>
 
 class QLabel;
 class QProgressBar;
@@ -49,9 +58,13 @@ public:
     void setBalloon(MessageBalloon* balloon) { balloon_ = balloon; }
 
     void FormShow();
-    // "Файл" once a file is chosen: the tree built from it. False (and the
-    // message shown) for a file that cannot be read or is not KML.
-    bool loadFile(const QString& path);
+    // "Файл" once a file is chosen: starts reading it on a worker; the
+    // tree built from it follows, and fileLoaded() tells the end. A file
+    // that cannot be read or is not KML gets its message and
+    // fileLoaded(false).
+    void loadFile(const QString& path);
+    // A file's read or the tree's fill is under way.
+    bool loading() const { return reading_ || fill_->running(); }
     void AdvGlowButton1Click();
     // "Импорт": started on the store's worker; the outcome is shown when
     // it answers (importing() ends).
@@ -69,13 +82,19 @@ public:
 signals:
     // Bookmarks were inserted: the tree, the cache and the map follow.
     void imported();
+    // The file asked by loadFile() is in the tree (true) or was refused.
+    void fileLoaded(bool ok);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:
-    void fillTree();
+    // The worker's answer for the file at `path`.
+    void fileRead(const QString& path, KmlTree tree, const QString& error);
+    void treeFilled();
+    // Drops a read or fill under way: its answer is not shown.
+    void dropLoad();
     void showImport(const KmlImportResult& result);
     // The import's lines and skipped placemarks appended to the memo.
     void showLines(const KmlImportResult& result);
@@ -88,6 +107,10 @@ private:
     KmlImportResult last_;
     int inserted_ = 0;
     bool waiting_ = false;  // the answer of the import started here is awaited
+    bool reading_ = false;  // a file is read on a worker
+    quint64 read_ = 0;      // the read whose answer is awaited
+    std::shared_ptr<std::atomic_bool> stopRead_;  // tells that read's worker to end
+    KmlTreeFill* fill_ = nullptr;
     KmlImportStore store_;
 };
 

@@ -3,16 +3,31 @@
 // quotes and "|", refused files that change nothing, placemarks without a
 // readable point skipped and named, and files nested past the reader's
 // depth limit refused with their line while one at the limit still reads.
+// The window reads its file on a worker and fills its tree in slices: the
+// tree it shows is the file's, the main thread runs while the file is
+// read, and closing the window while it reads or fills is safe.
 #include "geo/windows/tfmimportkml.h"
 #include "data/connection.h"
 #include "tests/geo/bookmark_edit_fixture.h"
+#include "platform/worker_threads.h"
 #include "tests/support/run_events.h"
 
 #include <QLabel>
+#include <QProgressBar>
+#include <QSemaphore>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -180,6 +195,21 @@ protected:
         d.setBalloon(&app.balloon);
         d.FormShow();
     }
+    // "Файл" with `path`, and the events run until the window has
+    // answered: true when the file's tree is shown.
+    bool load(TfmImportKml& d, const QString& path)
+    {
+        bool answered = false;
+        bool ok = false;
+        QObject guard;
+        QObject::connect(&d, &TfmImportKml::fileLoaded, &guard, [&](bool loaded) {
+            answered = true;
+            ok = loaded;
+        });
+        d.loadFile(path);
+        EXPECT_TRUE(test::runEventsUntil([&] { return answered; })) << "the window never answered";
+        return ok;
+    }
     QString write(const QByteArray& bytes)
     {
         const QString path = dir.filePath(QStringLiteral("f%1.kml").arg(++files));
@@ -211,7 +241,7 @@ protected:
     void importThenClose(TfmImportKml& d, int& announced)
     {
         QObject::connect(&d, &TfmImportKml::imported, [&announced] { ++announced; });
-        ASSERT_TRUE(d.loadFile(write(kFixture)));
+        ASSERT_TRUE(load(d, write(kFixture)));
         d.AdvGlowButton2Click();
         d.FormCloseQuery();
     }
@@ -259,7 +289,7 @@ TEST_F(KmlImport, TheFixtureGivesTwoBookmarksOnceAndABrokenCopyChangesNothing)
     int announced = 0;
     QObject::connect(&d, &TfmImportKml::imported, [&] { ++announced; });
     EXPECT_FALSE(d.AdvGlowButton2->isEnabled());
-    ASSERT_TRUE(d.loadFile(write(kFixture)));
+    ASSERT_TRUE(load(d, write(kFixture)));
     EXPECT_EQ(d.Label1->text(), QStringLiteral("Записи:2"));
     ASSERT_TRUE(d.AdvGlowButton2->isEnabled());
     d.AdvGlowButton2Click();
@@ -292,7 +322,7 @@ TEST_F(KmlImport, TheFixtureGivesTwoBookmarksOnceAndABrokenCopyChangesNothing)
     EXPECT_EQ(d.lastImport().skipped, QStringList{QStringLiteral("A|B|route")}) << "a line has no point";
 
     // The same file again: nothing new.
-    ASSERT_TRUE(d.loadFile(write(kFixture)));
+    ASSERT_TRUE(load(d, write(kFixture)));
     d.AdvGlowButton2Click();
     ASSERT_TRUE(test::runEventsUntil([&] { return !d.importing(); }));
     EXPECT_EQ(d.lastImport().inserted, 0);
@@ -301,7 +331,7 @@ TEST_F(KmlImport, TheFixtureGivesTwoBookmarksOnceAndABrokenCopyChangesNothing)
 
     // A truncated copy: one message, no import possible, the table as it was.
     const QByteArray whole(kFixture);
-    EXPECT_FALSE(d.loadFile(write(whole.left(whole.indexOf("<Placemark><name>P2")))));
+    EXPECT_FALSE(load(d, write(whole.left(whole.indexOf("<Placemark><name>P2")))));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, BalloonKind::Error);
     EXPECT_FALSE(d.AdvGlowButton2->isEnabled());
@@ -342,7 +372,7 @@ TEST_F(KmlImport, AConnectionThatDoesNotOpenIsToldAsEveryPlacemarkNotWritten)
     nowhere.socketPath = dir.filePath(QStringLiteral("no-server.sock"));
     FixedConnection connections(nowhere);
     open(d, connections);
-    ASSERT_TRUE(d.loadFile(write(kFixture)));
+    ASSERT_TRUE(load(d, write(kFixture)));
     d.AdvGlowButton2Click();
     ASSERT_TRUE(test::runEventsUntil([&] { return !d.importing(); }));
     EXPECT_EQ(d.lastImport().inserted, 0);
@@ -397,7 +427,7 @@ TEST_F(KmlImport, OpenedAgainWhileTheImportRunsTheWindowSaysSo)
     // Ended: the memo no longer says it runs, it shows how it ended.
     EXPECT_NE(d.memo->toPlainText(), stillRunning);
     EXPECT_FALSE(d.memo->toPlainText().isEmpty());
-    ASSERT_TRUE(d.loadFile(write(QByteArray(kFixture).replace("P1", "Q1"))));
+    ASSERT_TRUE(load(d, write(QByteArray(kFixture).replace("P1", "Q1"))));
     d.AdvGlowButton2Click();
     ASSERT_TRUE(test::runEventsUntil([&] { return !d.importing(); }));
     EXPECT_EQ(d.lastImport().inserted, 1) << "Q1 new, P2 already there";
@@ -435,7 +465,7 @@ TEST_F(KmlImport, ADeeplyNestedFileIsRefusedWithItsLineAndOneAtTheLimitImports)
     const QByteArray deep = nestedKml(100000);
     ASSERT_GT(deep.size(), 1500000);
     const QString deepPath = write(deep);
-    EXPECT_FALSE(d.loadFile(deepPath));
+    EXPECT_FALSE(load(d, deepPath));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, BalloonKind::Error);
     EXPECT_EQ(messages[0].text, QStringLiteral("Файл \"%1\" не прочитан как KML-файл: строка 258: "
@@ -445,7 +475,7 @@ TEST_F(KmlImport, ADeeplyNestedFileIsRefusedWithItsLineAndOneAtTheLimitImports)
     EXPECT_EQ(d.TreeView1->topLevelItemCount(), 0);
     EXPECT_EQ(d.Label1->text(), QStringLiteral("Записи: 0"));
 
-    ASSERT_TRUE(d.loadFile(write(nestedKml(kKmlMaxDepth - 3, kDeepPlacemark))));
+    ASSERT_TRUE(load(d, write(nestedKml(kKmlMaxDepth - 3, kDeepPlacemark))));
     EXPECT_EQ(d.Label1->text(), QStringLiteral("Записи:1"));
     ASSERT_EQ(d.TreeView1->topLevelItemCount(), 1);
     d.AdvGlowButton2Click();
@@ -455,6 +485,269 @@ TEST_F(KmlImport, ADeeplyNestedFileIsRefusedWithItsLineAndOneAtTheLimitImports)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].group.count(u'|'), kKmlMaxDepth - 4);
     EXPECT_EQ(messages.size(), 1u);
+}
+
+// The captions a tree view shows, depth first, each after one "." a level.
+QStringList shown(const QTreeWidget& view)
+{
+    QStringList out;
+    std::vector<std::pair<QTreeWidgetItem*, int>> stack;
+    for (int i = view.topLevelItemCount() - 1; i >= 0; --i)
+        stack.emplace_back(view.topLevelItem(i), 0);
+    while (!stack.empty()) {
+        const auto [item, depth] = stack.back();
+        stack.pop_back();
+        out << QString(depth, u'.') + item->text(0);
+        for (int c = item->childCount() - 1; c >= 0; --c)
+            stack.emplace_back(item->child(c), depth + 1);
+    }
+    return out;
+}
+
+// The same of a read tree.
+QStringList shown(const KmlTree& t)
+{
+    QStringList out;
+    for (int n : t.order()) {
+        int depth = 0;
+        for (int a = t.node(n).parent; a >= 0; a = t.node(a).parent)
+            ++depth;
+        out << QString(depth, u'.') + t.node(n).caption;
+    }
+    return out;
+}
+
+// Items of a view that have children but are not expanded.
+int collapsed(const QTreeWidget& view)
+{
+    int n = 0;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&view)); *it; ++it)
+        if ((*it)->childCount() > 0 && !(*it)->isExpanded())
+            ++n;
+    return n;
+}
+
+// `folders` top-level folders of `each` placemarks, every placemark six
+// nodes (itself, its description and text, its point and two captions).
+QByteArray folderFile(int folders, int each)
+{
+    QByteArray out = "<kml>\n";
+    for (int f = 0; f < folders; ++f) {
+        out += "<Folder><name>F" + QByteArray::number(f) + "</name>\n";
+        for (int p = 0; p < each; ++p)
+            out += "<Placemark><name>P" + QByteArray::number(f * each + p) + "</name><description>d"
+                   + QByteArray::number(p) + "</description><Point><coordinates>37." + QByteArray::number(p)
+                   + ",55." + QByteArray::number(f) + ",0</coordinates></Point></Placemark>\n";
+        out += "</Folder>\n";
+    }
+    return out + "</kml>\n";
+}
+
+// A file of three slices of the window's fill and more.
+QByteArray severalSlices()
+{
+    return folderFile(30, KmlTreeFill::kSliceNodes / 2 / 30 + 1);
+}
+
+// The window shows the file's tree, every node under its parent in order
+// and expanded, for a small file and for one filled in several slices
+// whose top-level folders fall in different slices.
+TEST_F(KmlImport, TheWindowShowsTheFilesTreeWholeAndExpanded)
+{
+    TfmImportKml d;
+    FixedConnection connections(params());
+    open(d, connections);
+    ASSERT_TRUE(load(d, write(kFixture)));
+    EXPECT_EQ(shown(*d.TreeView1),
+              (QStringList{"A", ".B", "..P1", "...описание", "....x", "...координаты", "....N55.75", "....E37.61", "..P2",
+                           "...координаты", "....S-22.9", "....W-43.2", "..route"}));
+    EXPECT_EQ(collapsed(*d.TreeView1), 0);
+
+    const QByteArray big = severalSlices();
+    KmlTree t;
+    ASSERT_TRUE(t.read(big));
+    ASSERT_GT(t.size(), 3 * KmlTreeFill::kSliceNodes);
+    ASSERT_TRUE(load(d, write(big)));
+    EXPECT_EQ(d.TreeView1->topLevelItemCount(), 30);
+    const QStringList got = shown(*d.TreeView1);
+    const QStringList want = shown(t);
+    ASSERT_EQ(got.size(), want.size());
+    for (qsizetype i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << "row " << i;
+    EXPECT_EQ(collapsed(*d.TreeView1), 0);
+    EXPECT_EQ(d.Label1->text(), QStringLiteral("Записи:%1").arg(t.points()));
+    EXPECT_TRUE(d.AdvGlowButton1->isEnabled());
+    EXPECT_TRUE(d.AdvGlowButton2->isEnabled());
+}
+
+// A named pipe stands for a file that takes its time: whoever opens it
+// waits until the writer has written and closed it.
+class SlowFile {
+public:
+    SlowFile(const QString& path) : path_(path)
+    {
+        made_ = mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    }
+    ~SlowFile() { finish(); }
+    bool made() const { return made_; }
+    const QString& path() const { return path_; }
+    // Writes `bytes` on a thread of its own once let go (or after a cap,
+    // so that a reader holding the main thread is not waited for in vain).
+    void writeWhenLet(const QByteArray& bytes)
+    {
+        writer_ = std::thread([this, bytes] {
+            letGoInTime_ = let_.tryAcquire(1, testCapMs(30000));
+            QFile f(path_);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(bytes);
+        });
+    }
+    void letGo() { let_.release(); }
+    // The writer was let go before its cap.
+    bool finish()
+    {
+        if (writer_.joinable())
+            writer_.join();
+        return letGoInTime_;
+    }
+
+private:
+    QString path_;
+    bool made_ = false;
+    QSemaphore let_;
+    std::thread writer_;
+    std::atomic_bool letGoInTime_{false};
+};
+
+// While the file is read the main thread runs, the window says it reads
+// and its commands wait; then the tree comes.
+TEST_F(KmlImport, TheMainThreadRunsWhileTheFileIsReadAndTheWindowSaysSo)
+{
+    TfmImportKml d;
+    FixedConnection connections(params());
+    open(d, connections);
+    SlowFile file(dir.filePath(QStringLiteral("slow.kml")));
+    ASSERT_TRUE(file.made());
+    file.writeWhenLet(kFixture);
+    int answers = 0;
+    QObject::connect(&d, &TfmImportKml::fileLoaded, [&](bool ok) {
+        ++answers;
+        EXPECT_TRUE(ok);
+    });
+    d.loadFile(file.path());
+    EXPECT_TRUE(d.loading());
+    EXPECT_TRUE(d.busy->isVisibleTo(&d));
+    EXPECT_FALSE(d.pb->isVisibleTo(&d));
+    EXPECT_FALSE(d.AdvGlowButton1->isEnabled());
+    EXPECT_FALSE(d.AdvGlowButton2->isEnabled());
+    test::PostedEvents events;
+    events.post();
+    ASSERT_TRUE(test::runEventsUntil([&] { return events.ran > 0; }));
+    EXPECT_TRUE(d.loading());
+    file.letGo();
+    ASSERT_TRUE(test::runEventsUntil([&] { return answers > 0; }));
+    EXPECT_TRUE(file.finish()) << "the main thread was held while the file was read";
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(d.loading());
+    EXPECT_FALSE(d.busy->isVisibleTo(&d));
+    EXPECT_EQ(shown(*d.TreeView1).size(), 13);
+    EXPECT_EQ(d.Label1->text(), QStringLiteral("Записи:2"));
+    EXPECT_TRUE(d.AdvGlowButton1->isEnabled());
+    EXPECT_TRUE(d.AdvGlowButton2->isEnabled());
+}
+
+// Closed or destroyed while its file is read or its tree filled, the window
+// does not wait for the read, and nothing of that file reaches it
+// afterwards; the worker ends once the file has come.
+TEST_F(KmlImport, ClosingWhileTheFileIsReadOrTheTreeFillsIsSafe)
+{
+    struct Case {
+        const char* what;
+        bool whileFilling;  // else while the file is read
+        bool destroy;       // else closed
+    } cases[] = {
+        {"closed while read", false, false},
+        {"destroyed while read", false, true},
+        {"closed while filled", true, false},
+        {"destroyed while filled", true, true},
+    };
+    const QByteArray big = severalSlices();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d = std::make_unique<TfmImportKml>();
+        FixedConnection connections(params());
+        open(*d, connections);
+        int answers = 0;
+        QObject::connect(d.get(), &TfmImportKml::fileLoaded, [&answers] { ++answers; });
+        SlowFile file(dir.filePath(QStringLiteral("slow%1.kml").arg(++files)));
+        ASSERT_TRUE(file.made());
+        if (c.whileFilling) {
+            d->loadFile(write(big));
+            // The file is in and the first slice made; the others follow.
+            ASSERT_TRUE(test::runEventsUntil([&] { return !d->kml().isEmpty() || answers > 0; }));
+            ASSERT_TRUE(d->loading()) << "the fill ended before it could be closed";
+        } else {
+            file.writeWhenLet(kFixture);
+            d->loadFile(file.path());
+        }
+        if (c.destroy)
+            d.reset();
+        else
+            d->FormCloseQuery();
+        if (!c.whileFilling) {
+            // The close did not wait for the file: it comes only now.
+            file.letGo();
+            EXPECT_TRUE(file.finish());
+        }
+        ASSERT_TRUE(test::runEventsUntil([] { return WorkerThreads::running() == 0; }));
+        test::runEventsFor(100);
+        EXPECT_EQ(answers, 0);
+        EXPECT_TRUE(messages.empty());
+        if (d) {
+            EXPECT_FALSE(d->loading());
+            EXPECT_EQ(d->TreeView1->topLevelItemCount(), 0);
+            EXPECT_TRUE(d->kml().isEmpty());
+            d->FormShow();
+            EXPECT_TRUE(d->AdvGlowButton1->isEnabled()) << "opened again, a file can be chosen";
+        }
+    }
+}
+
+// A file chosen while another is still read replaces it: the first one's
+// tree never shows.
+TEST_F(KmlImport, AFileChosenWhileAnotherIsReadReplacesIt)
+{
+    TfmImportKml d;
+    FixedConnection connections(params());
+    open(d, connections);
+    SlowFile file(dir.filePath(QStringLiteral("slow.kml")));
+    ASSERT_TRUE(file.made());
+    file.writeWhenLet(QByteArray(kFixture).replace("P1", "Q1"));
+    int answers = 0;
+    QObject::connect(&d, &TfmImportKml::fileLoaded, [&answers] { ++answers; });
+    d.loadFile(file.path());
+    ASSERT_TRUE(load(d, write(kFixture)));
+    file.letGo();
+    EXPECT_TRUE(file.finish());
+    ASSERT_TRUE(test::runEventsUntil([] { return WorkerThreads::running() == 0; }));
+    test::runEventsFor(100);
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(shown(*d.TreeView1).contains(QStringLiteral("..P1")));
+    EXPECT_FALSE(shown(*d.TreeView1).contains(QStringLiteral("..Q1")));
+    EXPECT_TRUE(d.AdvGlowButton2->isEnabled());
+}
+
+// A read told to stop ends with nothing kept.
+TEST(KmlReader, AReadToldToStopKeepsNothing)
+{
+    const std::atomic_bool stop{true};
+    KmlTree t;
+    EXPECT_FALSE(t.read(folderFile(10, 100), &stop));
+    EXPECT_TRUE(t.isEmpty());
+    EXPECT_EQ(t.points(), 0);
+    const std::atomic_bool go{false};
+    EXPECT_TRUE(t.read(folderFile(10, 100), &go));
+    EXPECT_EQ(t.points(), 1000);
 }
 
 }  // namespace
