@@ -20,15 +20,19 @@ SchedulesWiring::SchedulesWiring(App& app, TForm1* form, MapWiring& map, DataMod
                                  BookmarksWiring* bookmarks)
     : store(data), app_(app), form_(form), map_(map), data_(data)
 {
-    panel_ = new SchedulePanel(store, *this);
+    panel_ = new SchedulePanel(*this);
     ScheduleDialogs& d = panel_->dialogs();
     d.add = app.forms.fmAddSchedule;
     d.groups = app.forms.fmScheduleGroup;
     d.point = app.forms.fmSchedulePoints;
     d.stop = app.forms.fmSchedulePoints2;
-    if (d.groups)
-        d.groups->setup(&store, &app.balloon, app.forms.fmAddGrp, &data,
+    if (d.groups) {
+        d.groups->setup(&app.balloon, app.forms.fmAddGrp, &data,
                         [&app](const QString& line, bool append) { app.Memo_Lines_Add(line, append); });
+        // A change of the groups lands on the groups' writer after the
+        // dialog may have closed: the schedules show their group names.
+        QObject::connect(d.groups, &TfmScheduleGroup::groupsChanged, panel_, [this] { refresh_schedule(); });
+    }
     if (bookmarks && bookmarks->panel())
         panel_->setBookmarkSource(bookmarks->panel()->tvBookMarks);
     if (form) {

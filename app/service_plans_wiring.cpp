@@ -34,9 +34,16 @@ ServicePlansWiring::ServicePlansWiring(App& app, TForm1& form, Program& program,
     timer_.reminderTime = now;
 
     window_ = app.forms.fmPlan.data();
-    if (window_)
+    if (window_) {
         window_->setup(&store, this, app.forms.fmAddPlan.data(),
                        app.forms.fmPlanComplete.data());
+        QObject::connect(&window_->writes(), &WindowWrite::landed, context_.get(), [this] {
+            if (remindAfterWrites_ && window_ && window_->writes().pending() == 0) {
+                remindAfterWrites_ = false;
+                vplan();
+            }
+        });
+    }
     // The reminder panel's text and buttons.
     panel_ = form.planPanel();
     if (panel_) {
@@ -149,6 +156,12 @@ void ServicePlansWiring::btCalClick()
             window_->exec();
     }
     timer_.reminderTime = now();
+    // The reminder reads what the calendar's changes left: those still
+    // waiting for a table land first.
+    if (window_ && window_->writes().pending() > 0) {
+        remindAfterWrites_ = true;
+        return;
+    }
     vplan();
 }
 

@@ -86,6 +86,9 @@ private:
     void remind(const PlanCounts& counts);
 
     WindowRead reminderRead_;
+    // The calendar closed while changes of it had not landed: the reminder
+    // reads once the last has.
+    bool remindAfterWrites_ = false;
     PlanCounts counts_;
     PlanTimerState timer_;
     QTimer tmPlan_;

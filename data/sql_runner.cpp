@@ -2,6 +2,7 @@
 
 #include "data/bound_statement.h"
 #include "data/db_error.h"
+#include "data/write_waits.h"
 
 #include "platform/worker_call.h"
 
@@ -158,7 +159,11 @@ SqlResult SqlRunner::runJobOnWorker(WorkerJob job, const QString& caption)
                     link->connectionId.store(id.value(0).toLongLong());
                 if (link->cutShort.load())
                     return givenUp();
+                // Listed while it runs, as a database worker's jobs are, so
+                // that a write of it waiting on a held table is told.
+                const quint64 listed = WriteWaits::jobStarted(params, (unsigned long)link->connectionId.load());
                 r = job(db);
+                WriteWaits::jobEnded(listed);
             }
             r.connected = true;
             return r;

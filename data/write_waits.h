@@ -2,8 +2,9 @@
 // Writes that wait on a table another workstation holds (LOCK TABLES ...),
 // told to the dispatcher instead of going unseen until they land.
 //
-// Every job of a database worker (DbWorker) is listed here while it runs,
-// with the server's id of its connection: the workers are made in many
+// Every job of a database worker (DbWorker), and every statement the SQL
+// runner sends on a worker of its own (SqlRunner::runJobOnWorker), is listed
+// here while it runs, with the server's id of its connection: the workers are made in many
 // places, and so each one's writes are seen without its owner doing
 // anything (the list is the process's own, as the open links are,
 // data/open_links.h). Without a WriteWaits nothing is looked at and a job

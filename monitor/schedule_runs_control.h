@@ -1,10 +1,13 @@
 #pragma once
 // The open schedule runs of one program: the store, the rebuild of
 // activeRuns (which first ends a running status check), the schedule
-// choices of the put-on dialog (both read on a worker, WindowRead), and the texts and colours of the point
-// list. The status check lives here too.
+// choices of the put-on dialog (both read on a worker, WindowRead), the
+// commands' writes of runs and acknowledgements (on a worker of their own,
+// WindowWrite, in the order they were given), and the texts and colours of
+// the point list. The status check lives here too.
 #include "data/connection.h"
 #include "data/window_read.h"
+#include "data/window_write.h"
 #include "monitor/schedule_choice.h"
 #include "monitor/schedule_run_store.h"
 #include "monitor/schedule_status_worker.h"
@@ -14,6 +17,7 @@
 #include <QObject>
 
 #include <functional>
+#include <utility>
 
 namespace corvane {
 
@@ -38,7 +42,7 @@ public:
     // it goes out through statusLine.
     void line(const QString& text);
 
-    // Where the reads below take their connection (a worker's own).
+    // Where the reads and writes below take their connection (a worker's own).
     void setConnections(ConnectionSource* connections) { connections_ = connections; }
 
     // Rebuilds activeRuns from a read on a worker; a running check is ended
@@ -54,6 +58,31 @@ public:
     WindowRead& choicesRead() { return choices_; }
     // The schedules by group, read through `store`; *error says why not.
     static QVector<ScheduleGroupChoice> scheduleChoices(ScheduleStore& store, QString* error);
+
+    // Writes through a run store of its own on the control's writer, after
+    // the writes given before it: `write(store)` on the worker,
+    // `done(result, error)` on this object's thread with the store's
+    // lastError() (empty when nothing failed). A write that waits for a
+    // table another workstation holds lands once the table is free. Without
+    // connections nothing is written and `done` gets a default result.
+    template <class Write, class Done>
+    void write(Write write, Done done)
+    {
+        if (!connections_) {
+            done(decltype(write(std::declval<ScheduleRunStore&>())){}, QStringLiteral("нет соединения с базой"));
+            return;
+        }
+        writes_.post(
+            connections_->connection(),
+            [write = std::move(write)](const DatabaseConnection& db, QString* error) {
+                ScheduleRunStore store(db);
+                auto result = write(store);
+                *error = store.lastError();
+                return result;
+            },
+            std::move(done));
+    }
+    WindowWrite& writes() { return writes_; }
 
     // Where a check takes its settings; none: the input's defaults.
     void setCheckSettings(StatusCheckSettings* settings) { checkSettings_ = settings; }
@@ -96,6 +125,7 @@ private:
     ConnectionSource* connections_ = nullptr;
     WindowRead rebuild_;
     WindowRead choices_;
+    WindowWrite writes_{QStringLiteral("schedule_runs_write")};
     ScheduleStatusWorker* worker_ = nullptr;
     quint64 serial_ = 0;
 

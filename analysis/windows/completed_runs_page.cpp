@@ -324,9 +324,27 @@ void CompletedRunsPage::btDelSelSchedClick()
     for (int i = 0; i < lvRaces->topLevelItemCount() && i < listed_.size(); ++i)
         if (lvRaces->topLevelItem(i)->checkState(0) == Qt::Checked)
             ids << listed_[i].id;
-    if (!ids.isEmpty() && store_.deleteRuns(ids) < 0)
-        host_.statusLine(QStringLiteral("Завершенные расписания не удалены: ") + store_.lastError());
-    tbSelSchedClick();
+    if (ids.isEmpty()) {
+        tbSelSchedClick();
+        return;
+    }
+    // The list is read again once the deletion has landed (it may wait for
+    // a table another workstation holds).
+    writes_.post(
+        host_.runsConnection(),
+        [ids](const DatabaseConnection& db, QString* error) {
+            RunReportStore store(db);
+            const int deleted = store.deleteRuns(ids);
+            if (deleted < 0)
+                *error = store.lastError();
+            return deleted;
+        },
+        [this](int, const QString& error) {
+            if (!error.isEmpty())
+                host_.statusLine(QStringLiteral("Завершенные расписания не удалены: ") + error);
+            if (!programClosing())
+                tbSelSchedClick();
+        });
 }
 
 void CompletedRunsPage::resetResult()

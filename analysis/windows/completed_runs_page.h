@@ -13,6 +13,7 @@
 #include "analysis/text_report.h"
 #include "data/connection.h"
 #include "data/window_read.h"
+#include "data/window_write.h"
 #include "data/windows/read_note.h"
 
 #include <QPointer>
@@ -94,7 +95,10 @@ public:
     void tbSelSchedClick();
     WindowRead& listRead() { return listRead_; }
     void AdvGlowButton44Click(int tag);
+    // Deletes the checked runs on a worker of the page's own (WindowWrite);
+    // the list is read again once the deletion has landed.
     void btDelSelSchedClick();
+    WindowWrite& writes() { return writes_; }
     // Starts reading the clicked run; its evaluation fills the labels and
     // the point list when it arrives.
     void lvRacesClick();
@@ -161,6 +165,7 @@ private:
     CheckedRunsReader reader_;
     WindowRead listRead_;
     WindowRead runRead_;   // the clicked run's evaluation
+    WindowWrite writes_{QStringLiteral("completed_runs_write")};  // the deletions
     ReadNote* note_ = nullptr;
     bool awaitingRuns_ = false;
     int reportTag_ = -1;  // the output asked for with the reading

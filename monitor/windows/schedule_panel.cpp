@@ -24,6 +24,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <memory>
+
 namespace corvane {
 namespace {
 
@@ -98,8 +101,10 @@ void ScheduleDialogs::showGroups()
         groups->exec();
 }
 
-SchedulePanel::SchedulePanel(ScheduleStore& store, ScheduleHost& host, QWidget* parent)
-    : QWidget(parent), store_(store), host_(host)
+SchedulePanel::SchedulePanel(ScheduleHost& host, QWidget* parent)
+    : QWidget(parent),
+      host_(host),
+      makeStore_([](const DatabaseConnection& db) { return std::make_unique<ScheduleStore>(db); })
 {
     setObjectName(QStringLiteral("schedulePanel"));
     auto* column = new QVBoxLayout(this);
@@ -349,9 +354,9 @@ void SchedulePanel::setChecks(QTreeWidget* list, int tag)
     }
 }
 
-void SchedulePanel::failed(const QString& what)
+void SchedulePanel::failed(const QString& what, const QString& error)
 {
-    host_.statusLine(what + QStringLiteral(": ") + store_.lastError());
+    host_.statusLine(what + QStringLiteral(": ") + error);
 }
 
 void SchedulePanel::gone(const QString& what)
@@ -485,6 +490,26 @@ void SchedulePanel::readForCommand(const QString& what, Read read, Go go)
     note_->started(commandRead_);
 }
 
+template <class Write, class Then>
+void SchedulePanel::writeForCommand(const QString& notDone, Write write, Then then)
+{
+    writes_.post(
+        host_.scheduleConnection(),
+        [make = makeStore_, write = std::move(write)](const DatabaseConnection& db, QString* error) {
+            const std::unique_ptr<ScheduleStore> store = make(db);
+            const bool ok = write(*store);
+            if (!ok)
+                *error = store->lastError();
+            return ok;
+        },
+        [this, notDone, then = std::move(then)](bool ok, const QString& error) {
+            if (!ok)
+                failed(notDone, error);
+            if (!programClosing())
+                then();
+        });
+}
+
 void SchedulePanel::btNewScheduleClick()
 {
     host_.lock_schedule();
@@ -497,12 +522,19 @@ void SchedulePanel::btNewScheduleClick()
                 row.idGroup = groups.first().id;
             if (!ask_->askSchedule(row, groups))
                 return;
-            if (const qint64 id = store_.addSchedule(row); id > 0) {
-                readSchedules(id);
-            } else {
-                failed(QStringLiteral("Расписание не добавлено"));
-                refresh_schedule();
-            }
+            auto added = std::make_shared<std::atomic<qint64>>(0);
+            writeForCommand(
+                QStringLiteral("Расписание не добавлено"),
+                [row, added](ScheduleStore& store) {
+                    *added = store.addSchedule(row);
+                    return *added > 0;
+                },
+                [this, added] {
+                    if (*added > 0)
+                        readSchedules(*added);
+                    else
+                        refresh_schedule();
+                });
         });
 }
 
@@ -533,9 +565,10 @@ void SchedulePanel::btEditScheduleClick()
             }
             if (!ask_->askSchedule(*e.row, e.groups))
                 return;
-            if (!store_.updateSchedule(*e.row))
-                failed(QStringLiteral("Расписание не изменено"));
-            refresh_schedule();
+            writeForCommand(
+                QStringLiteral("Расписание не изменено"),
+                [row = *e.row](ScheduleStore& store) { return store.updateSchedule(row); },
+                [this] { refresh_schedule(); });
         });
 }
 
@@ -544,10 +577,15 @@ void SchedulePanel::btDelScheduleClick()
     if (lvSched->topLevelItemCount() == 0)
         return;
     host_.lock_schedule();
-    for (qint64 id : checkedIds(lvSched))
-        if (!store_.deleteSchedule(id))
-            failed(QStringLiteral("Расписание не удалено"));
-    refresh_schedule();
+    writeForCommand(
+        QStringLiteral("Расписание не удалено"),
+        [ids = checkedIds(lvSched)](ScheduleStore& store) {
+            bool ok = true;
+            for (qint64 id : ids)
+                ok = store.deleteSchedule(id) && ok;
+            return ok;
+        },
+        [this] { refresh_schedule(); });
 }
 
 void SchedulePanel::btGroupsClick()
@@ -637,9 +675,10 @@ void SchedulePanel::appendEntry(const Page& page, qint64 scheduleId, typename Pa
 {
     e.lon = host_.curLon();
     e.lat = host_.curLat();
-    if (!(store_.*page.append)(scheduleId, e))
-        failed(QString::fromUtf16(page.notAdded));
-    (this->*page.refresh)();
+    writeForCommand(
+        QString::fromUtf16(page.notAdded),
+        [append = page.append, scheduleId, e](ScheduleStore& store) { return (store.*append)(scheduleId, e); },
+        [this, refresh = page.refresh] { (this->*refresh)(); });
 }
 
 template <class Page>
@@ -654,9 +693,10 @@ void SchedulePanel::insertEntryBefore(const Page& page, typename Page::Entry e)
         return;
     e.lon = host_.curLon();
     e.lat = host_.curLat();
-    if (!(store_.*page.insertBefore)(s, before, e))
-        failed(QString::fromUtf16(page.notInserted));
-    (this->*page.refresh)();
+    writeForCommand(
+        QString::fromUtf16(page.notInserted),
+        [insert = page.insertBefore, s, before, e](ScheduleStore& store) { return (store.*insert)(s, before, e); },
+        [this, refresh = page.refresh] { (this->*refresh)(); });
 }
 
 template <class Page>
@@ -684,9 +724,10 @@ void SchedulePanel::editEntry(const Page& page)
                 return;
             e.lon = host_.curLon();
             e.lat = host_.curLat();
-            if (!(store_.*page.update)(e))
-                failed(QString::fromUtf16(page.notChanged));
-            (this->*page.refresh)();
+            writeForCommand(
+                QString::fromUtf16(page.notChanged),
+                [update = page.update, e](ScheduleStore& store) { return (store.*update)(e); },
+                [this, refresh = page.refresh] { (this->*refresh)(); });
         });
 }
 
@@ -696,9 +737,10 @@ void SchedulePanel::deleteEntries(const Page& page)
     if (selectedSchedule() <= 0)
         return;
     host_.lock_schedule();
-    if (!(store_.*page.remove)(checkedIds(page.list)))
-        failed(QString::fromUtf16(page.notDeleted));
-    (this->*page.refresh)();
+    writeForCommand(
+        QString::fromUtf16(page.notDeleted),
+        [remove = page.remove, ids = checkedIds(page.list)](ScheduleStore& store) { return (store.*remove)(ids); },
+        [this, refresh = page.refresh] { (this->*refresh)(); });
 }
 
 template <class Page>
@@ -810,9 +852,10 @@ void SchedulePanel::btPasteInterClick()
     if (interClipboard_ <= 0 || s <= 0)
         return;
     host_.lock_schedule();
-    if (!store_.pasteStops(interClipboard_, s))
-        failed(QStringLiteral("Список остановок вставлен не полностью"));
-    refresh_schedule_points2();
+    writeForCommand(
+        QStringLiteral("Список остановок вставлен не полностью"),
+        [from = interClipboard_, s](ScheduleStore& store) { return store.pasteStops(from, s); },
+        [this] { refresh_schedule_points2(); });
 }
 
 void SchedulePanel::hideEvent(QHideEvent* event)

@@ -6,15 +6,22 @@
 // database id and every command works on that id. The lists are read on a
 // worker with a connection of their own (WindowRead): the panel says that it
 // reads, and why a list is not filled when its read gave up behind a table
-// another workstation holds or failed.
+// another workstation holds or failed. The commands write on a worker of
+// their own too (WindowWrite), one after the other in the order they were
+// given: a write that waits for a held table lands once the table is free
+// while the window goes on, and the lists are read again when it has landed.
 #include "data/connection.h"
 #include "data/window_read.h"
+#include "data/window_write.h"
 #include "data/windows/read_note.h"
 #include "map/bookmark_drag.h"
 #include "monitor/schedule_store.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -73,9 +80,13 @@ struct ScheduleDialogs : ScheduleAsk {
 class SchedulePanel : public QWidget {
     Q_OBJECT
 public:
-    SchedulePanel(ScheduleStore& store, ScheduleHost& host, QWidget* parent = nullptr);
+    explicit SchedulePanel(ScheduleHost& host, QWidget* parent = nullptr);
 
     void setAsk(ScheduleAsk* ask) { ask_ = ask; }
+    // The store the commands write with, made on the writer's connection
+    // (on its thread); a plain ScheduleStore unless set (tests).
+    using MakeStore = std::function<std::unique_ptr<ScheduleStore>(const DatabaseConnection&)>;
+    void setStoreMaker(MakeStore make) { makeStore_ = std::move(make); }
     // The bookmark tree, the only source of drops on the point list.
     void setBookmarkSource(QObject* tree) { bookmarkTree_ = tree; }
 
@@ -121,6 +132,10 @@ public:
     WindowRead& entriesRead() { return entriesRead_; }
     // The read a command (new, edit, view) makes before it goes on.
     WindowRead& commandRead() { return commandRead_; }
+    // The commands' writes.
+    WindowWrite& writes() { return writes_; }
+    // A command's write has not landed yet.
+    bool isWriting() const { return writes_.pending() > 0; }
 
     void btNewScheduleClick();
     void btEditScheduleClick();
@@ -171,7 +186,7 @@ private:
     void buildSchedulePointsBlock(QSplitter* split);
     void buildStopsBlock(QSplitter* split);
     QToolButton* tool(QWidget* bar, const char* name, const QString& hint, const QString& text);
-    void failed(const QString& what);
+    void failed(const QString& what, const QString& error);
     void gone(const QString& what);
     // Reads the schedules; `keep` is selected again once they are listed.
     void readSchedules(qint64 keep);
@@ -182,6 +197,13 @@ private:
     // gave up or failed is said over the lists (`what`: what it reads).
     template <class Read, class Go>
     void readForCommand(const QString& what, Read read, Go go);
+    // A command's write: `write(store)` runs on the writer, after the writes
+    // given before it, with a store of its own and returns whether it went
+    // well; once it has landed a failure is said (`notDone`: what was not
+    // done) and `then()` runs on the window's thread, unless the program is
+    // closing.
+    template <class Write, class Then>
+    void writeForCommand(const QString& notDone, Write write, Then then);
     // The point and stop dialogs; a point's time and end of trip are kept
     // for the next new point.
     bool askEntry(SchedulePoint& p, bool resetName);
@@ -201,8 +223,8 @@ private:
     template <class Page>
     void viewEntry(const Page& page);
 
-    ScheduleStore& store_;
     ScheduleHost& host_;
+    MakeStore makeStore_;
     ScheduleDialogs dialogs_;
     ScheduleAsk* ask_ = &dialogs_;
     QObject* bookmarkTree_ = nullptr;
@@ -211,6 +233,7 @@ private:
     WindowRead schedulesRead_;
     WindowRead entriesRead_;
     WindowRead commandRead_;
+    WindowWrite writes_{QStringLiteral("schedule_write")};
     ReadNote* note_ = nullptr;  // over the lists: what their reads do
 
 public:

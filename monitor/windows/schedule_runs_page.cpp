@@ -207,28 +207,36 @@ void ScheduleRunsPage::putOn(const QVector<ScheduleGroupChoice>& choices)
     run.idSchedule = c.scheduleId;
     run.scheduleName = c.scheduleName;
     run.login = host_.login();
-    ScheduleRunStore& store = control_.store();
+    const QPointer<ScheduleRunsPage> page(this);
     if (c.byPeriod && !c.dates.isEmpty()) {
-        const int written = store.putOnDates(run, c.dates, c.startValue, c.stopValue);
-        if (written == c.dates.size())
-            host_.completed(restr(608));
-        else
-            host_.failed(QStringLiteral("Записано постановок: %1 из %2. %3")
-                             .arg(written)
-                             .arg(c.dates.size())
-                             .arg(store.lastError()));
+        control_.write(
+            [run, c](ScheduleRunStore& store) { return store.putOnDates(run, c.dates, c.startValue, c.stopValue); },
+            [page, wanted = c.dates.size()](int written, const QString& error) {
+                if (!page || programClosing())
+                    return;
+                if (written == wanted)
+                    page->host_.completed(restr(608));
+                else
+                    page->host_.failed(
+                        QStringLiteral("Записано постановок: %1 из %2. %3").arg(written).arg(wanted).arg(error));
+            });
         return;
     }
-    switch (store.putOn(run, c.startValue)) {
-    case PutOnResult::AlreadyOpen:
-        return;
-    case PutOnResult::Failed:
-        host_.failed(store.lastError());
-        return;
-    case PutOnResult::Inserted:
-        break;
-    }
-    control_.refresh_mas_schedule();
+    control_.write([run, start = c.startValue](ScheduleRunStore& store) { return store.putOn(run, start); },
+                   [page](PutOnResult result, const QString& error) {
+                       if (!page || programClosing())
+                           return;
+                       switch (result) {
+                       case PutOnResult::AlreadyOpen:
+                           return;
+                       case PutOnResult::Failed:
+                           page->host_.failed(error);
+                           return;
+                       case PutOnResult::Inserted:
+                           break;
+                       }
+                       page->control_.refresh_mas_schedule();
+                   });
 }
 
 void ScheduleRunsPage::AdvGlowButton4Click()
@@ -241,10 +249,14 @@ void ScheduleRunsPage::AdvGlowButton4Click()
     double stop = 0;
     if (!ask_->askTakeOff(base, host_.timesAllowed(), &stop))
         return;
-    if (!control_.store().takeOff(r.id_run, stop, host_.login())) {
-        control_.line(QStringLiteral("Расписания: постановка не снята: ") + control_.store().lastError());
-    }
-    control_.refresh_mas_schedule();
+    control_.write(
+        [id = r.id_run, stop, login = host_.login()](ScheduleRunStore& store) { return store.takeOff(id, stop, login); },
+        [control = &control_, page = QPointer<ScheduleRunsPage>(this)](bool ok, const QString& error) {
+            if (!ok)
+                control->line(QStringLiteral("Расписания: постановка не снята: ") + error);
+            if (page && !programClosing())
+                control->refresh_mas_schedule();
+        });
 }
 
 void ScheduleRunsPage::rebuildAndCheck(QPushButton* button)
@@ -278,11 +290,18 @@ void ScheduleRunsPage::kvit_point(int mode)
     if (mode == 1 && !ask_->askPassTime(&when))
         return;
     const mas_sched& r = control_.runs().activeRuns[run];
-    if (!control_.store().acknowledgePoint(r.id_run, point, when, host_.login(), mode, note)) {
-        control_.line(QStringLiteral("Расписания: точка не квитирована: ") + control_.store().lastError());
-        return;
-    }
-    rebuildAndCheck(btKvitPoint);
+    control_.write(
+        [id = r.id_run, point, when, login = host_.login(), mode, note](ScheduleRunStore& store) {
+            return store.acknowledgePoint(id, point, when, login, mode, note);
+        },
+        [control = &control_, page = QPointer<ScheduleRunsPage>(this)](bool ok, const QString& error) {
+            if (!ok) {
+                control->line(QStringLiteral("Расписания: точка не квитирована: ") + error);
+                return;
+            }
+            if (page && !programClosing())
+                page->rebuildAndCheck(page->btKvitPoint);
+        });
 }
 
 void ScheduleRunsPage::checkEnded()

@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace corvane {
@@ -356,11 +358,7 @@ void TfmPlan::TeButton26Click()
     add_->resetForAdd(host_->now());
     if (!run(*add_))
         return;
-    if (store_->add(add_->value(), host_->now()) == 0) {
-        host_->planFailed(store_->lastError());
-        return;
-    }
-    refresh_plan();
+    change([item = add_->value(), now = host_->now()](ServicePlanStore& store) { return store.add(item, now) != 0; });
 }
 
 void TfmPlan::TeButton201Click()
@@ -376,11 +374,7 @@ void TfmPlan::TeButton201Click()
         return;
     PlanItem changed = add_->value();
     changed.id = selectedPlanId;
-    if (!store_->update(changed)) {
-        host_->planFailed(store_->lastError());
-        return;
-    }
-    refresh_plan();
+    change([changed](ServicePlanStore& store) { return store.update(changed); });
 }
 
 void TfmPlan::AdvGlowButton2Click()
@@ -398,34 +392,76 @@ void TfmPlan::AdvGlowButton2Click()
     complete_->setup(*item, objectText(shown, true), object ? object->odometer : 0, host_->now());
     if (!run(*complete_))
         return;
-    if (!store_->completeItem(selectedPlanId, complete_->completion(), complete_->probeg())) {
-        host_->planFailed(store_->lastError());
-        return;
-    }
-    refresh_plan();
+    change([id = selectedPlanId, completion = complete_->completion(), probeg = complete_->probeg()](
+               ServicePlanStore& store) { return store.completeItem(id, completion, probeg); });
 }
 
 void TfmPlan::TeButton181Click()
 {
     if (!store_ || !host_)
         return;
-    const QVector<QTreeWidgetItem*> rows = itemRows();
-    pb->setRange(0, std::max(1, int(rows.size())));
+    const QVector<qint64> ids = tickedIds();
+    if (ids.isEmpty()) {
+        refresh_plan();
+        return;
+    }
+    // One deletion per item, in list order; the bar moves as each lands. A
+    // failure keeps the items after it (they are not deleted) and is said.
+    pb->setRange(0, int(ids.size()));
     pb->setValue(0);
     pa->show();
-    for (QTreeWidgetItem* row : rows) {
-        if (row->checkState(ColCheck) == Qt::Checked && !store_->remove(row->data(ColCheck, kIdRole).toLongLong())) {
-            pa->hide();
-            host_->planFailed(store_->lastError());
-            return;
-        }
-        pb->setValue(pb->value() + 1);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (NestedWaits::givingUp())
-            return;  // the program is ending
+    // Set on the first failure: the deletions after it are not made.
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    for (int i = 0; i < ids.size(); ++i) {
+        writes_.post(
+            host_->planConnection(),
+            [id = ids[i], stopped](const DatabaseConnection& db, QString* error) {
+                if (*stopped)
+                    return false;
+                ServicePlanStore store(db);
+                const bool ok = store.remove(id);
+                if (!ok) {
+                    *error = store.lastError();
+                    *stopped = true;
+                }
+                return ok;
+            },
+            [this, stopped, last = i + 1 == ids.size()](bool ok, const QString& error) {
+                if (ok) {
+                    pb->setValue(pb->value() + 1);
+                    if (!last)
+                        return;
+                } else if (error.isEmpty() || pa->isHidden()) {
+                    return;  // after a failure that was said
+                } else {
+                    *stopped = true;
+                    host_->planFailed(error);
+                }
+                pa->hide();
+                if (!programClosing())
+                    refresh_plan();
+            });
     }
-    pa->hide();
-    refresh_plan();
+}
+
+template <class Write>
+void TfmPlan::change(Write write)
+{
+    writes_.post(
+        host_->planConnection(),
+        [write = std::move(write)](const DatabaseConnection& db, QString* error) {
+            ServicePlanStore store(db);
+            const bool ok = write(store);
+            if (!ok)
+                *error = store.lastError();
+            return ok;
+        },
+        [this](bool ok, const QString& error) {
+            if (!ok)
+                host_->planFailed(error);
+            if (!programClosing())
+                refresh_plan();
+        });
 }
 
 void TfmPlan::TeButton151Click(int tag)

@@ -6,9 +6,13 @@
 // collapsing, and printing the ticked items. The list is read on a worker
 // with a connection of its own (WindowRead): the window opens at once with
 // "reading" in the list's place, and says why the list is empty when the read
-// gave up behind a table another workstation holds or failed.
+// gave up behind a table another workstation holds or failed. The changes
+// are written on a worker of their own (WindowWrite) in the order they were
+// made; one that waits for a held table lands once the table is free, and
+// the list is read again when it has landed.
 #include "data/connection.h"
 #include "data/window_read.h"
+#include "data/window_write.h"
 #include "data/windows/read_note.h"
 #include "monitor/service_plan.h"
 
@@ -90,6 +94,7 @@ public:
     // Starts reading the items; the list is filled when they arrive.
     void refresh_plan();
     WindowRead& listRead() { return read_; }
+    WindowWrite& writes() { return writes_; }
     void lvItemClick(QTreeWidgetItem* item);
     void AdvGlowButton2Click();
     void TeButton26Click();
@@ -122,8 +127,14 @@ private:
     // take what the list shows; no statement on the window's thread).
     std::optional<PlanItem> listedItem(qint64 id) const;
     bool run(QDialog& d);
+    // Writes with a store of its own on the writer (`write(store)` true when
+    // it went well); once it has landed a failure is said and the list is
+    // read again.
+    template <class Write>
+    void change(Write write);
 
     WindowRead read_;
+    WindowWrite writes_{QStringLiteral("service_plan_write")};
     ReadNote* note_ = nullptr;
     QVector<PlanItem> items_;
 

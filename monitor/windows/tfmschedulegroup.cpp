@@ -2,6 +2,7 @@
 
 #include "monitor/schedule_store.h"
 #include "monitor/windows/tfmaddgrp.h"
+#include "platform/worker_call.h"
 #include "shell/language.h"
 #include "shell/message_balloon.h"
 
@@ -60,10 +61,8 @@ TfmScheduleGroup::TfmScheduleGroup(QWidget* parent) : QDialog(parent)
     };
 }
 
-void TfmScheduleGroup::setup(ScheduleStore* store, MessageBalloon* balloon, TfmAddGrp* prompt,
-                             ConnectionSource* connections, LogSink log)
+void TfmScheduleGroup::setup(MessageBalloon* balloon, TfmAddGrp* prompt, ConnectionSource* connections, LogSink log)
 {
-    store_ = store;
     balloon_ = balloon;
     prompt_ = prompt;
     connections_ = connections;
@@ -86,7 +85,7 @@ void TfmScheduleGroup::hideEvent(QHideEvent* e)
 void TfmScheduleGroup::refresh_lv()
 {
     lv->clear();
-    if (!store_ || !connections_) {
+    if (!connections_) {
         read_.stop();
         note_->ended(read_);
         return;
@@ -123,55 +122,69 @@ qint32 TfmScheduleGroup::selectedId(QString* name) const
     return item->data(0, Qt::UserRole).toInt();
 }
 
-void TfmScheduleGroup::report(const QString& what)
+void TfmScheduleGroup::report(const QString& what, const QString& error)
 {
+    logLine(log_, what + QStringLiteral(": ") + error);
     if (balloon_)
-        balloon_->ask(QString::fromUtf8(kTitleError), what + QStringLiteral(": ") + store_->lastError(),
-                      BalloonKind::Error, BalloonButtons::Ok);
+        balloon_->ask(QString::fromUtf8(kTitleError), what + QStringLiteral(": ") + error, BalloonKind::Error,
+                      BalloonButtons::Ok);
+}
+
+template <class Write>
+void TfmScheduleGroup::change(const QString& notDone, Write write)
+{
+    writes_.post(
+        connections_->connection(),
+        [write = std::move(write)](const DatabaseConnection& db, QString* error) {
+            ScheduleStore store(db);
+            const bool ok = write(store);
+            if (!ok)
+                *error = store.lastError();
+            return ok;
+        },
+        [this, notDone](bool ok, const QString& error) {
+            if (!ok)
+                report(notDone, error);
+            if (programClosing())
+                return;
+            if (isVisible())
+                refresh_lv();
+            emit groupsChanged();
+        });
 }
 
 void TfmScheduleGroup::addClick()
 {
-    if (!store_)
+    if (!connections_)
         return;
     QString name;
     if (!askName(name) || name.isEmpty())
         return;
-    if (store_->addGroup(name) <= 0)
-        report(QStringLiteral("Группа не добавлена"));
-    refresh_lv();
-    emit groupsChanged();
+    change(QStringLiteral("Группа не добавлена"), [name](ScheduleStore& store) { return store.addGroup(name) > 0; });
 }
 
 void TfmScheduleGroup::editClick()
 {
     QString name;
     const qint32 id = selectedId(&name);
-    if (!store_ || id <= 0)
+    if (!connections_ || id <= 0)
         return;
     if (!askName(name) || name.isEmpty())
         return;
-    if (!store_->renameGroup(id, name))
-        report(QStringLiteral("Группа не изменена"));
-    else if (QTreeWidgetItem* item = lv->currentItem())
-        item->setText(1, name);
-    emit groupsChanged();
+    change(QStringLiteral("Группа не изменена"), [id, name](ScheduleStore& store) { return store.renameGroup(id, name); });
 }
 
 void TfmScheduleGroup::delClick()
 {
     QString name;
     const qint32 id = selectedId(&name);
-    if (!store_ || id <= 0 || !balloon_)
+    if (!connections_ || id <= 0 || !balloon_)
         return;
     const int answer = balloon_->ask(restr(1324), restr(1325) + name + QStringLiteral("\"?"),
                                      BalloonKind::Confirmation, BalloonButtons::YesNo);
     if (!MessageBalloon::confirmed(answer))
         return;
-    if (!store_->deleteGroup(id))
-        report(QStringLiteral("Группа не удалена"));
-    refresh_lv();
-    emit groupsChanged();
+    change(QStringLiteral("Группа не удалена"), [id](ScheduleStore& store) { return store.deleteGroup(id); });
 }
 
 }  // namespace corvane

@@ -3,9 +3,13 @@
 // question) rows of schedule_groups; the list is read again on every show,
 // on a worker with a connection of its own (WindowRead): the dialog says
 // that it reads, and why the list is empty when the read gave up behind a
-// table another workstation holds or failed.
+// table another workstation holds or failed. The changes are written on a
+// worker of their own (WindowWrite) in the order they were made; one that
+// waits for a held table lands once the table is free, the list is then
+// read again and groupsChanged() told.
 #include "data/log_sink.h"
 #include "data/window_read.h"
+#include "data/window_write.h"
 #include "data/windows/read_note.h"
 
 #include <QDialog>
@@ -19,7 +23,6 @@ namespace corvane {
 
 class ConnectionSource;
 class MessageBalloon;
-class ScheduleStore;
 class TfmAddGrp;
 
 class TfmScheduleGroup : public QDialog {
@@ -27,14 +30,15 @@ class TfmScheduleGroup : public QDialog {
 public:
     explicit TfmScheduleGroup(QWidget* parent = nullptr);
 
-    // `connections`: where the list's read takes its connection; `log`: the
-    // status log, told when the list could not be read.
-    void setup(ScheduleStore* store, MessageBalloon* balloon, TfmAddGrp* prompt,
-               ConnectionSource* connections = nullptr, LogSink log = {});
+    // `connections`: where the list's read and the changes take their
+    // connection (none: the dialog does nothing); `log`: the status log,
+    // told when the list could not be read.
+    void setup(MessageBalloon* balloon, TfmAddGrp* prompt, ConnectionSource* connections, LogSink log = {});
 
     // Starts reading the groups; the list is filled when they arrive.
     void refresh_lv();
     WindowRead& listRead() { return read_; }
+    WindowWrite& writes() { return writes_; }
     void addClick();
     void editClick();
     void delClick();
@@ -47,6 +51,7 @@ public:
     std::function<bool(QString& name)> askName;
 
 signals:
+    // A change has landed (or failed) and the list is being read again.
     void groupsChanged();
 
 protected:
@@ -55,14 +60,19 @@ protected:
 
 private:
     qint32 selectedId(QString* name = nullptr) const;
-    void report(const QString& what);
+    void report(const QString& what, const QString& error);
+    // Writes with a store of its own on the writer (`write(store)` true when
+    // it went well); once it has landed a failure is reported (`notDone`),
+    // the list is read again and groupsChanged() told.
+    template <class Write>
+    void change(const QString& notDone, Write write);
 
-    ScheduleStore* store_ = nullptr;
     MessageBalloon* balloon_ = nullptr;
     TfmAddGrp* prompt_ = nullptr;
     ConnectionSource* connections_ = nullptr;
     LogSink log_;
     WindowRead read_;
+    WindowWrite writes_{QStringLiteral("schedule_groups_write")};
     ReadNote* note_ = nullptr;
 };
 

@@ -32,10 +32,12 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -308,6 +310,7 @@ TEST_F(CompletedRunsProgram, DeletingRemovesExactlyTheCheckedRunsAndNothingWitho
     page->btDelSelSched->click();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].title, QStringLiteral("Вы уверены?"));
+    ASSERT_TRUE(test::runEventsUntil([&] { return page->writes().pending() == 0; }));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM schedule_objects")), 1);
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT id FROM schedule_objects")) && q.next());
@@ -376,8 +379,10 @@ TEST_F(CompletedRunsProgram, PlansAddedThroughTheCalendarRemindAndComplete)
             w.TeButton26Click();
     };
     plans.btCalClick();
-    ASSERT_TRUE(test::runEventsUntil(
-        [&] { return !window->listRead().isReading() && !plans.reminderRead().isReading(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] {
+        return window->writes().pending() == 0 && !window->listRead().isReading()
+            && !plans.reminderRead().isReading();
+    }));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM s_plan WHERE conditions=2 AND stats=0")), 1);
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT descriptions FROM s_plan")) && q.next());
@@ -395,10 +400,154 @@ TEST_F(CompletedRunsProgram, PlansAddedThroughTheCalendarRemindAndComplete)
     // Completed: nothing is due any more.
     window->lvItemClick(window->itemRows()[0]);
     window->AdvGlowButton2Click();
+    ASSERT_TRUE(test::runEventsUntil([&] { return window->writes().pending() == 0; }));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM s_plan WHERE stats=1")), 1);
     plans.vplan();
     ASSERT_TRUE(test::runEventsUntil([&] { return !plans.reminderRead().isReading(); }));
     EXPECT_EQ(plans.counts().overdue, 0);
+}
+
+// The calendar's, the schedule groups' and the completed runs' writes with
+// their table held by another workstation (a read lock: the windows still
+// read, writes wait): the command comes back at once and the window keeps
+// turning, the status bar's notice names the table while the write waits
+// and goes when it lands; then the row is stored, the window shows it and
+// nothing was said to have failed.
+TEST_F(CompletedRunsProgram, WritesOnAHeldTableWaitOffTheWindowAreToldAndLandWhenTheTableIsFree)
+{
+    auto* notice = form1()->findChild<QLabel*>(QStringLiteral("statusWriteWait"));
+    ASSERT_NE(notice, nullptr);
+    ServicePlansWiring& plans = wired()->plans();
+    auto* calendar = app().window<TfmPlan>(u"fmPlan");
+    auto* add = app().window<TfmAddPlan>(u"fmAddPlan");
+    auto* complete = app().window<TfmPlanComplete>(u"fmPlanComplete");
+    auto* groups = app().window<TfmScheduleGroup>(u"fmScheduleGroup");
+    ASSERT_TRUE(calendar && add && complete && groups);
+    calendar->execDialog = [&](QDialog& d) {
+        if (&d == add) {
+            add->cbObjects->addItem(QStringLiteral("7: Газель"));
+            add->cbObjects->setCurrentIndex(add->cbObjects->count() - 1);
+            add->Memo->setPlainText(QStringLiteral("ТО-3"));
+            add->chDate->setChecked(true);
+            add->dp->setDate(fromDayCount(Now()).date().addDays(5));
+            return add->TeButton151Click();
+        }
+        return &d == complete && complete->TeButton151Click();
+    };
+    groups->askName = [](QString& name) {
+        name = name.isEmpty() ? QStringLiteral("Пригород") : name + QStringLiteral(" 2");
+        return true;
+    };
+    addRun(7, QStringLiteral("7: Газель"), "2024-03-05 07:00:00", "2024-03-05 13:00:00");
+    QTimer tick;
+    int ticks = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    const auto planRows = [&] { return calendar->itemRows().size(); };
+    const auto groupNames = [&] {
+        QStringList out;
+        for (int i = 0; i < groups->lv->topLevelItemCount(); ++i)
+            out << groups->lv->topLevelItem(i)->text(1);
+        return out;
+    };
+    const auto selectGroup = [&](const QString& name) {
+        for (int i = 0; i < groups->lv->topLevelItemCount(); ++i)
+            if (groups->lv->topLevelItem(i)->text(1) == name)
+                groups->lv->setCurrentItem(groups->lv->topLevelItem(i));
+    };
+    struct Case {
+        const char* command;
+        const char* table;
+        std::function<void()> run;
+        std::function<bool()> stored;
+        std::function<bool()> shown;
+        std::function<bool()> busy;  // a write of the window not landed, or a read under way
+    };
+    const auto calendarBusy = [&] { return calendar->writes().pending() > 0 || calendar->listRead().isReading(); };
+    const auto groupsBusy = [&] { return groups->writes().pending() > 0 || groups->listRead().isReading(); };
+    const Case cases[] = {
+        {"plan added", "s_plan", [&] { calendar->TeButton26Click(); },
+         [&] { return count(QStringLiteral("SELECT COUNT(*) FROM s_plan WHERE descriptions='ТО-3'")) == 1; },
+         [&] { return planRows() == 1; }, calendarBusy},
+        {"plan completed", "s_plan",
+         [&] {
+             calendar->lvItemClick(calendar->itemRows()[0]);
+             calendar->AdvGlowButton2Click();
+         },
+         [&] { return count(QStringLiteral("SELECT COUNT(*) FROM s_plan WHERE stats=1")) == 1; },
+         [&] { return planRows() == 1; }, calendarBusy},
+        {"plans deleted", "s_plan",
+         [&] {
+             calendar->TeButton151Click(1);
+             calendar->TeButton181Click();
+         },
+         [&] { return count(QStringLiteral("SELECT COUNT(*) FROM s_plan")) == 0; },
+         [&] { return planRows() == 0 && calendar->pa->isHidden(); }, calendarBusy},
+        {"group added", "schedule_groups", [&] { groups->addClick(); },
+         [&] { return count(QStringLiteral("SELECT COUNT(*) FROM schedule_groups WHERE name='Пригород'")) == 1; },
+         [&] { return groupNames().contains(QStringLiteral("Пригород")); }, groupsBusy},
+        {"group renamed", "schedule_groups",
+         [&] {
+             selectGroup(QStringLiteral("Пригород"));
+             groups->editClick();
+         },
+         [&] { return count(QStringLiteral("SELECT COUNT(*) FROM schedule_groups WHERE name='Пригород 2'")) == 1; },
+         [&] { return groupNames().contains(QStringLiteral("Пригород 2")); }, groupsBusy},
+        {"group deleted", "schedule_groups",
+         [&] {
+             selectGroup(QStringLiteral("Пригород 2"));
+             groups->delClick();
+         },
+         [&] { return count(QStringLiteral("SELECT COUNT(*) FROM schedule_groups WHERE name LIKE 'Пригород%'")) == 0; },
+         [&] { return !groupNames().isEmpty() && !groupNames().contains(QStringLiteral("Пригород 2")); }, groupsBusy},
+        {"completed runs deleted", "schedule_objects",
+         [&] {
+             page->AdvGlowButton44Click(0);
+             page->btDelSelSched->click();
+         },
+         [&] { return count(QStringLiteral("SELECT COUNT(*) FROM schedule_objects")) == 0; },
+         [&] { return page->lvRaces->topLevelItemCount() == 0; },
+         [&] { return page->writes().pending() > 0 || page->listRead().isReading(); }},
+    };
+    calendar->show();
+    groups->show();
+    list();
+    ASSERT_EQ(page->lvRaces->topLevelItemCount(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(test::runEventsUntil([&] { return !calendarBusy() && !groupsBusy(); }));
+        shown.clear();
+        const int logged = int(logLines().size());
+        test::TableLock lock(plans.planConnection(), QStringLiteral("LOCK TABLES %1 READ").arg(QLatin1String(c.table)),
+                             testCapMs(kHangCapMs));
+        ASSERT_TRUE(lock.locked());
+        ticks = 0;
+        c.run();
+        EXPECT_TRUE(lock.held()) << "the command waited for the table";
+        ASSERT_TRUE(test::runEventsUntil([&] { return !notice->isHidden(); }));
+        EXPECT_EQ(notice->text(),
+                  QStringLiteral("Запись ждёт: таблица %1 занята другим рабочим местом").arg(QLatin1String(c.table)));
+        EXPECT_TRUE(lock.held());
+        EXPECT_GT(ticks, 0) << "the window turned while the write waited";
+        // Not landed (the table is not read meanwhile: a read queues behind
+        // the waiting write).
+        EXPECT_TRUE(c.busy());
+
+        lock.release();
+        ASSERT_TRUE(test::runEventsUntil([&] { return !c.busy(); }));
+        ASSERT_TRUE(test::runEventsUntil([&] { return notice->isHidden(); }));
+        EXPECT_TRUE(c.stored());
+        EXPECT_TRUE(c.shown());
+        // Only the deletion's question was asked; nothing failed.
+        for (const BalloonMessage& m : shown)
+            EXPECT_EQ(m.kind, BalloonKind::Confirmation) << m.text.toStdString();
+        const QStringList after = logLines().mid(logged);
+        for (const QString& line : after)
+            EXPECT_FALSE(line.contains(QStringLiteral("Группа не")) || line.contains(QStringLiteral("не удалены")))
+                << line.toStdString();
+    }
+    calendar->hide();
+    groups->hide();
 }
 
 // The windows read their lists, and the commands what they show, on a

@@ -25,19 +25,23 @@
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
 #include "tests/support/run_events.h"
+#include "tests/support/table_lock.h"
 #include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QColor>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -158,13 +162,16 @@ protected:
         setAppDir(before);
     }
     QSqlDatabase db() { return wired->program().data().db(); }
-    // The runs and the put-on dialog's schedules are read on a worker: waits
-    // until both reads have answered.
+    // The runs and the put-on dialog's schedules are read on a worker, the
+    // commands write on another: waits until the writes have landed and
+    // both reads have answered.
     void settle()
     {
         ScheduleRunsControl& control = wired->runs().control();
-        ASSERT_TRUE(test::runEventsUntil(
-            [&] { return !control.rebuildRead().isReading() && !control.choicesRead().isReading(); }));
+        ASSERT_TRUE(test::runEventsUntil([&] {
+            return control.writes().pending() == 0 && !control.rebuildRead().isReading()
+                && !control.choicesRead().isReading();
+        }));
     }
     qint64 count(const QString& sql)
     {
@@ -266,6 +273,86 @@ TEST_F(RunsWholeProgram, ADateListGivesClosedRunsAndTheCompletionMessage)
     EXPECT_EQ(balloons[0].kind, BalloonKind::Error);
     EXPECT_TRUE(balloons[0].text.contains(QStringLiteral("0 из 3"))) << balloons[0].text.toStdString();
     ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE schedule_objects_away TO schedule_objects")));
+}
+
+// The commands' writes with their table held by another workstation (a read
+// lock: the runs are still read, writes wait): the command comes back at
+// once and the window keeps turning, the status bar's notice names the
+// table while the write waits and goes when it lands; then the row is
+// stored and the page shows it, with nothing said to have failed.
+TEST_F(RunsWholeProgram, AWriteOnAHeldTableWaitsOffTheWindowIsToldAndLandsWhenTheTableIsFree)
+{
+    // The program's notice in the status bar.
+    auto* notice = form1->findChild<QLabel*>(QStringLiteral("statusWriteWait"));
+    ASSERT_NE(notice, nullptr);
+    QTimer tick;
+    int ticks = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    const ScheduleRuns& runs = wired->alarms().scheduleRuns();
+    struct Case {
+        const char* command;
+        const char* table;
+        std::function<void()> run;
+        std::function<bool()> stored;
+        std::function<bool()> shown;
+    };
+    const Case cases[] = {
+        {"put on", "schedule_objects", [&] { page->AdvGlowButton3->click(); },
+         [&] { return count(QStringLiteral("SELECT COUNT(*) FROM schedule_objects WHERE active=1")) == 1; },
+         [&] { return page->lvSchedule->topLevelItemCount() == 1 && runs.activeRuns.size() == 1; }},
+        {"point acknowledged", "schedule_kvit",
+         [&] {
+             page->lvSchedule->setCurrentItem(page->lvSchedule->topLevelItem(0));
+             page->lvPoints->setCurrentItem(page->lvPoints->topLevelItem(1));
+             ask.passTime = today(12, 4);
+             page->kvit_point(1);
+         },
+         [&] { return count(QStringLiteral("SELECT COUNT(*) FROM schedule_kvit WHERE id_point=1")) == 1; },
+         [&] {
+             return page->lvPoints->topLevelItemCount() == 3
+                 && page->lvPoints->topLevelItem(1)->text(2) == QStringLiteral("! 12:04:00 ") + ask.note;
+         }},
+        {"taken off", "schedule_objects",
+         [&] {
+             page->lvSchedule->setCurrentItem(page->lvSchedule->topLevelItem(0));
+             ask.stop = today(23, 45);
+             page->AdvGlowButton4->click();
+         },
+         [&] {
+             return count(QStringLiteral("SELECT COUNT(*) FROM schedule_objects WHERE active=0 AND stop_time IS NOT "
+                                         "NULL")) == 1;
+         },
+         [&] { return page->lvSchedule->topLevelItemCount() == 0 && runs.activeRuns.isEmpty(); }},
+    };
+    QStringList lines;
+    QObject::connect(&wired->runs().control(), &ScheduleRunsControl::statusLine,
+                     [&](const QString& line) { lines << line; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        test::TableLock lock(wired->program().data().connection(),
+                             QStringLiteral("LOCK TABLES %1 READ").arg(QLatin1String(c.table)), testCapMs(kHangCapMs));
+        ASSERT_TRUE(lock.locked());
+        ticks = 0;
+        c.run();
+        EXPECT_TRUE(lock.held()) << "the command waited for the table";
+        ASSERT_TRUE(test::runEventsUntil([&] { return !notice->isHidden(); }));
+        EXPECT_EQ(notice->text(),
+                  QStringLiteral("Запись ждёт: таблица %1 занята другим рабочим местом").arg(QLatin1String(c.table)));
+        EXPECT_TRUE(lock.held());
+        EXPECT_GT(ticks, 0) << "the window turned while the write waited";
+        // Not landed (the table is not read meanwhile: a read queues behind
+        // the waiting write).
+        EXPECT_EQ(wired->runs().control().writes().pending(), 1);
+
+        lock.release();
+        settle();
+        ASSERT_TRUE(test::runEventsUntil([&] { return notice->isHidden(); }));
+        EXPECT_TRUE(c.stored());
+        EXPECT_TRUE(c.shown());
+    }
+    EXPECT_TRUE(balloons.isEmpty());
+    EXPECT_EQ(lines, QStringList());
 }
 
 // "Обновить список точек" starts the check on a worker with the button

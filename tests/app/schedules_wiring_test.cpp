@@ -101,7 +101,7 @@ TEST_F(SchedulesWholeProgram, ThePanelOpensAtItsWidthPinsForAnEditAndStaysOpenAf
         EXPECT_TRUE(run.form1->isSchedulePinned());
         EXPECT_FALSE(closeButtonShown(run.form1, pa));
         EXPECT_TRUE(run.panel().btPin->isChecked());
-        ASSERT_TRUE(test::runEventsUntil([&] { return !run.panel().isReading(); }));
+        ASSERT_TRUE(test::runEventsUntil([&] { return !run.panel().isWriting() && !run.panel().isReading(); }));
         ASSERT_EQ(run.panel().lvSched->topLevelItemCount(), 1);
         EXPECT_EQ(run.panel().lvSched->topLevelItem(0)->text(0), QStringLiteral("Маршрут 1"));
         EXPECT_EQ(run.panel().lvSched->topLevelItem(0)->text(1), QStringLiteral("Группа 1"));

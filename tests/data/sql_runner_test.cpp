@@ -4,17 +4,25 @@
 #include "data/db_error.h"
 #include "data/sql_runner.h"
 #include "data/wait_indicator.h"
+#include "data/write_waits.h"
 #include "data/windows/tfmready.h"
 #include "tests/data/data_test_support.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/run_events.h"
+#include "tests/support/table_lock.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPixmap>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace corvane::test {
 namespace CORVANE_TU {
@@ -138,6 +146,34 @@ TEST_F(SqlRunnerTest, EventsAreProcessedWhileTheWorkerRuns)
     timer.start(20);
     runner.runsql(QStringLiteral("DO SLEEP(0.4)"), 1);
     EXPECT_GE(ticks, 5);
+}
+
+// A statement on the runner's worker that waits for a table another
+// workstation holds is told as the database workers' writes are: the
+// notice names the table while it waits (the window turns meanwhile) and
+// goes once it has landed; the row is stored.
+TEST_F(SqlRunnerTest, AWorkerStatementWaitingOnAHeldTableIsToldUntilItLands)
+{
+    WriteWaits waits;
+    std::vector<QStringList> told;
+    std::unique_ptr<TableLock> lock;
+    QObject::connect(&waits, &WriteWaits::changed, &waits, [&](const QStringList& tables) {
+        told.push_back(tables);
+        if (!tables.isEmpty() && lock) {
+            EXPECT_TRUE(lock->held());
+            lock->release();  // from inside the runner's wait
+        }
+    });
+    lock = std::make_unique<TableLock>(paramsFor(socketPath(), dbName()), QStringLiteral("LOCK TABLES t READ"),
+                                       testCapMs(kHangCapMs));
+    ASSERT_TRUE(lock->locked());
+    const SqlResult r = runner.runOnWorker(QStringLiteral("INSERT INTO t VALUES (5, 'held')"));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(runEventsUntil([&] { return waits.tables().isEmpty() && told.size() == 2; }));
+    EXPECT_EQ(told, (std::vector<QStringList>{{QStringLiteral("t")}, {}}));
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT note FROM t WHERE id=5")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("held"));
 }
 
 TEST_F(SqlRunnerTest, WaitingWindowShowsTheCaptionDuringTheRunOnly)

@@ -2,6 +2,7 @@
 // answered by the test: new, edit and delete by row id, the point and stop
 // commands, the bookmark drop, copy and paste of a stop list, the commands
 // without a selected schedule; and the dialogs' own rules.
+#include "data/write_waits.h"
 #include "monitor/schedule_drop.h"
 #include "monitor/windows/schedule_panel.h"
 #include "monitor/windows/tfmaddschedule.h"
@@ -9,13 +10,21 @@
 #include "shell/database_connection.h"
 #include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/table_lock.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSqlQuery>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <memory>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -72,11 +81,15 @@ struct Ask : ScheduleAsk {
     void showGroups() override { ++asked; }
 };
 
-// A store told to fail between writing its new rows and deleting the old.
+// A store told to fail between writing its new rows and deleting the old
+// (the panel's writes make theirs on their worker; they share the switch).
 struct FaultyStore : ScheduleStore {
-    using ScheduleStore::ScheduleStore;
-    bool faultAfterWrite() override { return failAfterWrite; }
-    bool failAfterWrite = false;
+    FaultyStore(const DatabaseConnection& db, std::shared_ptr<std::atomic<bool>> fail = nullptr)
+        : ScheduleStore(db), fail_(fail ? std::move(fail) : std::make_shared<std::atomic<bool>>(false))
+    {
+    }
+    bool faultAfterWrite() override { return *fail_; }
+    std::shared_ptr<std::atomic<bool>> fail_;
 };
 
 class SchedulePanelTest : public test::SchemaDatabaseTest {
@@ -87,10 +100,13 @@ protected:
         if (HasFatalFailure())
             return;
         conn = std::make_unique<NamedConnection>(db());
-        store = std::make_unique<FaultyStore>(*conn);
+        store = std::make_unique<FaultyStore>(*conn, failAfterWrite);
         host.params = params();
-        panel = std::make_unique<SchedulePanel>(*store, host);
+        panel = std::make_unique<SchedulePanel>(host);
         panel->setAsk(&ask);
+        panel->setStoreMaker([fail = failAfterWrite](const DatabaseConnection& db) {
+            return std::make_unique<FaultyStore>(db, fail);
+        });
     }
     qint64 add(const QString& name, qint32 group = 1)
     {
@@ -106,8 +122,12 @@ protected:
             out << list->topLevelItem(i)->text(0);
         return out;
     }
-    // The lists are read on a worker: waits until they are filled.
-    void settle() { ASSERT_TRUE(test::runEventsUntil([&] { return !panel->isReading(); })); }
+    // The commands write and the lists are read on workers: waits until the
+    // writes have landed and the lists are filled.
+    void settle()
+    {
+        ASSERT_TRUE(test::runEventsUntil([&] { return !panel->isWriting() && !panel->isReading(); }));
+    }
     void refresh()
     {
         panel->refresh_schedule();
@@ -120,6 +140,7 @@ protected:
 
     Host host;
     Ask ask;
+    std::shared_ptr<std::atomic<bool>> failAfterWrite = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<NamedConnection> conn;  // outlives the stores that keep it
     std::unique_ptr<FaultyStore> store;
     std::unique_ptr<SchedulePanel> panel;
@@ -287,7 +308,7 @@ TEST_F(SchedulePanelTest, PointsAreAddedAtTheCurrentPointAndInsertedBeforeTheSel
     EXPECT_EQ(rows(panel->lvSchedPoints), (QStringList{"A", "N", "B"}));
 
     // A failure after the new rows: the list stays and a line says why.
-    store->failAfterWrite = true;
+    *failAfterWrite = true;
     panel->selectRow(panel->lvSchedPoints, store->points(s)[0].id);
     panel->itInsertPrevClick();
     settle();
@@ -309,6 +330,151 @@ TEST_F(SchedulePanelTest, ABookmarkLeafDropAddsAPointAtItsPositionWithItsName)
     EXPECT_FLOAT_EQ(float(got[0].lon), 30.5f);
     EXPECT_FLOAT_EQ(float(got[0].lat), 60.25f);
     EXPECT_EQ(host.lon, 30.5);  // the current point moved there
+}
+
+// The commands' writes with their table held by another workstation (a read
+// lock: the panel's own reads go on, writes wait): the command comes back at
+// once and the window keeps turning, the status bar's notice names the table
+// while the write waits and goes when it lands; then the row is stored, the
+// list shows it and nothing was said to have failed.
+TEST_F(SchedulePanelTest, AWriteOnAHeldTableWaitsOffTheWindowIsToldAndLandsWhenTheTableIsFree)
+{
+    WriteWaits waits;
+    QTimer tick;
+    int ticks = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    qint64 s = 0;
+    auto pointNames = [&] {
+        QStringList out;
+        for (const SchedulePoint& p : store->points(s))
+            out << p.name;
+        return out;
+    };
+    auto stopNames = [&] {
+        QStringList out;
+        for (const ScheduleStop& st : store->stops(s))
+            out << st.name;
+        return out;
+    };
+    auto scheduleNames = [&] {
+        QStringList out;
+        for (const ScheduleRow& r : store->schedules())
+            out << r.name;
+        return out;
+    };
+    auto pointId = [&](int row) { return store->points(s)[row].id; };
+    auto stopId = [&](int row) { return store->stops(s)[row].id; };
+    struct Case {
+        const char* command;
+        const char* table;
+        std::function<void()> run;  // after the schedule s is selected
+        std::function<bool()> stored;
+        QTreeWidget* list;
+        std::function<QStringList()> names;  // what the list shows once it is read again
+    };
+    const Case cases[] = {
+        {"new schedule", "schedule", [&] { ask.name = QStringLiteral("Новое"); panel->btNewScheduleClick(); },
+         [&] { return scheduleNames().contains(QStringLiteral("Новое")); }, panel->lvSched, scheduleNames},
+        {"edit schedule", "schedule", [&] { ask.name = QStringLiteral("Другое"); panel->btEditScheduleClick(); },
+         [&] { return store->schedule(s) && store->schedule(s)->name == QStringLiteral("Другое"); }, panel->lvSched,
+         scheduleNames},
+        {"delete schedules", "schedule", [&] { check(panel->lvSched, int(scheduleNames().indexOf(QString::number(s))));
+                                               panel->btDelScheduleClick(); },
+         [&] { return !store->schedule(s); }, panel->lvSched, scheduleNames},
+        {"append point", "schedule_points", [&] { ask.name = QStringLiteral("N"); panel->itInsertEndClick(); },
+         [&] { return pointNames() == QStringList{"A", "B", "N"}; }, panel->lvSchedPoints, pointNames},
+        {"insert point", "schedule_points",
+         [&] {
+             ask.name = QStringLiteral("N");
+             panel->selectRow(panel->lvSchedPoints, pointId(1));
+             panel->itInsertPrevClick();
+         },
+         [&] { return pointNames() == QStringList{"A", "N", "B"}; }, panel->lvSchedPoints, pointNames},
+        {"edit point", "schedule_points",
+         [&] {
+             host.lon = 40.5;
+             panel->selectRow(panel->lvSchedPoints, pointId(0));
+             panel->btEditPointScheduleClick();
+         },
+         [&] { return std::abs(store->points(s)[0].lon - 40.5) < 1e-4; }, panel->lvSchedPoints, pointNames},
+        {"delete points", "schedule_points", [&] { check(panel->lvSchedPoints, 0); panel->btDelPointScheduleClick(); },
+         [&] { return pointNames() == QStringList{"B"}; }, panel->lvSchedPoints, pointNames},
+        {"append stop", "schedule_inter", [&] { ask.name = QStringLiteral("N"); panel->MenuItem1Click(); },
+         [&] { return stopNames() == QStringList{"X", "Y", "N"}; }, panel->lvsPoints, stopNames},
+        {"insert stop", "schedule_inter",
+         [&] {
+             ask.name = QStringLiteral("N");
+             panel->selectRow(panel->lvsPoints, stopId(1));
+             panel->MenuItem2Click();
+         },
+         [&] { return stopNames() == QStringList{"X", "N", "Y"}; }, panel->lvsPoints, stopNames},
+        {"edit stop", "schedule_inter",
+         [&] {
+             ask.name = QStringLiteral("Z");
+             panel->selectRow(panel->lvsPoints, stopId(0));
+             panel->AdvGlowButton50Click();
+         },
+         [&] { return stopNames() == QStringList{"Z", "Y"}; }, panel->lvsPoints, stopNames},
+        {"delete stops", "schedule_inter", [&] { check(panel->lvsPoints, 0); panel->AdvGlowButton51Click(); },
+         [&] { return stopNames() == QStringList{"Y"}; }, panel->lvsPoints, stopNames},
+        {"paste stops", "schedule_inter", [&] { panel->btCopyInterClick(); panel->btPasteInterClick(); },
+         [&] { return stopNames() == QStringList{"X", "Y", "X", "Y"}; }, panel->lvsPoints, stopNames},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        // A schedule of its own, named by its id, with two points and two stops.
+        s = add(QStringLiteral("s"));
+        ScheduleRow named = *store->schedule(s);
+        named.name = QString::number(s);
+        ASSERT_TRUE(store->updateSchedule(named));
+        for (const char* n : {"A", "B"})
+            ASSERT_TRUE(store->appendPoint(s, SchedulePoint{0, n, 1, 2, QTime(8, 0), false}));
+        for (const char* n : {"X", "Y"})
+            ASSERT_TRUE(store->appendStop(s, ScheduleStop{0, n, 1, 2}));
+        refresh();
+        panel->selectSchedule(s);
+        settle();
+        host.lines.clear();
+
+        test::TableLock lock(params(), QStringLiteral("LOCK TABLES %1 READ").arg(QLatin1String(c.table)),
+                             testCapMs(kHangCapMs));
+        ASSERT_TRUE(lock.locked());
+        ticks = 0;
+        c.run();
+        EXPECT_TRUE(lock.held()) << "the command waited for the table";
+        ASSERT_TRUE(test::runEventsUntil([&] { return !waits.tables().isEmpty(); }));
+        EXPECT_EQ(waits.tables(), QStringList{QString::fromLatin1(c.table)});
+        EXPECT_TRUE(lock.held());
+        EXPECT_GT(ticks, 0) << "the window turned while the write waited";
+        // Not landed (the table is not read meanwhile: a read queues behind
+        // the waiting write).
+        EXPECT_TRUE(panel->isWriting());
+
+        lock.release();
+        settle();
+        ASSERT_TRUE(test::runEventsUntil([&] { return waits.tables().isEmpty(); }));
+        EXPECT_TRUE(c.stored());
+        EXPECT_EQ(rows(c.list), c.names());
+        EXPECT_EQ(host.lines, QStringList());
+    }
+}
+
+// A write that fails is said in the status line once it has come back, and
+// the list is read again (it shows what is stored).
+TEST_F(SchedulePanelTest, AWriteThatFailsIsSaidAndTheListIsReadAgain)
+{
+    const qint64 s = add(QStringLiteral("s"));
+    refresh();
+    panel->selectSchedule(s);
+    settle();
+    ASSERT_TRUE(QSqlQuery(db()).exec(QStringLiteral("DROP TABLE schedule_inter")));
+    panel->MenuItem1Click();
+    settle();
+    ASSERT_EQ(host.lines.size(), 2);  // the write, then the list's read
+    EXPECT_TRUE(host.lines[0].startsWith(QStringLiteral("Остановка не добавлена: "))) << host.lines[0].toStdString();
+    EXPECT_TRUE(host.lines[0].contains(QStringLiteral("schedule_inter"))) << host.lines[0].toStdString();
+    EXPECT_EQ(panel->lvsPoints->topLevelItemCount(), 0);
 }
 
 TEST(ScheduleDrop, OnlyOneLeafBookmarkFromTheTreeIsTaken)
