@@ -32,6 +32,7 @@
 #include "tests/app/program_run.h"
 #include "platform/hand_over.h"
 #include "platform/quit_server.h"
+#include "tests/support/russian_at_end.h"
 #include "tests/support/test_caps.h"
 
 #include <QApplication>
@@ -318,9 +319,7 @@ TEST(ProgramOwnServer, AnEnglishRunIsFollowedByARunInEnglishFromItsFirstLine)
     ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v));
     Language& language = Language::instance();
     language.start(home.path());
-    struct Russian {
-        ~Russian() { Language::instance().setlanguage(0); }
-    } russian;
+    const RussianAtEnd russian;
     const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
     {
         ProgramRun run(nullptr);

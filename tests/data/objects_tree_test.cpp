@@ -8,6 +8,7 @@
 #include "shell/language.h"
 #include "tests/data/data_test_support.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/russian_at_end.h"
 #include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
@@ -193,9 +194,7 @@ TEST_F(ObjectsTreeTest, ThePromptFollowsASwitchOfLanguageBothWays)
     ASSERT_TRUE(texts.isValid());
     Language& lang = Language::instance();
     lang.start(texts.path());
-    const struct Russian {
-        ~Russian() { Language::instance().setlanguage(0); }
-    } backToRussian;
+    const RussianAtEnd backToRussian;
     const QString russian = QStringLiteral("Выберите нужный объект");
     ASSERT_EQ(lang.setlanguage(1), 1);
     const QString english = restr(134);

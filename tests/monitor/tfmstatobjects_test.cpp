@@ -6,6 +6,7 @@
 #include "monitor/windows/tfmstatobjects.h"
 #include "shell/app.h"
 #include "shell/language.h"
+#include "tests/support/russian_at_end.h"
 
 #include <QTemporaryDir>
 
@@ -89,9 +90,7 @@ TEST_F(StatusBoardWindow, TheDetailsFollowASwitchOfLanguage)
     ASSERT_TRUE(texts.isValid());
     Language& lang = Language::instance();
     lang.start(texts.path());
-    const struct Russian {
-        ~Russian() { Language::instance().setlanguage(0); }
-    } backToRussian;
+    const RussianAtEnd backToRussian;
     window.refresh_data(0);
     const QImage russian = window.dataImage().copy();
     ASSERT_EQ(lang.setlanguage(1), 1);
