@@ -550,6 +550,47 @@ TEST_F(ScreenFitInside, EveryDockPanelShowsItsTextsWholeInBothLanguages)
     EXPECT_TRUE(area().contains(frame)) << where(frame).toStdString() << " on " << where(area()).toStdString();
 }
 
+// The reports panel sharing the dock with any other panel, either in front,
+// at no width the user chose: the map keeps three fifths of the screen's
+// width (the reports' wide pages scroll instead of widening the dock).
+TEST_F(ScreenFitInside, ReportsSharingTheDockLeaveTheMapMostOfTheWidth)
+{
+    QWidget* reports = form1()->findChild<QWidget*>(QStringLiteral("paReports"));
+    ASSERT_NE(reports, nullptr);
+    QList<QWidget*> panels;
+    for (const char* name : kDockPanels) {
+        QWidget* panel = form1()->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(panel, nullptr) << name;
+        form1()->setPanelOpen(panel, false);
+        panels << panel;
+    }
+    // No width chosen by the user: the dock takes the panels' least widths.
+    Settings& s = app().settings;
+    for (qint32* width : {&s.bookmarksPanelWidth, &s.routesPanelWidth, &s.rastersPanelWidth, &s.gpsPanelWidth,
+                          &s.shiftsPanelWidth, &s.editorPanelWidth, &s.alarmsPanelWidth, &s.reportsPanelWidth,
+                          &s.schedulePanelWidth})
+        *width = 0;
+    const int least = area().width() * 3 / 5;
+    QWidget* map = form1()->centralWidget();
+    for (QWidget* other : panels) {
+        if (other == reports)
+            continue;
+        for (QWidget* front : {other, reports}) {
+            form1()->setPanelOpen(front == reports ? other : reports, true);
+            form1()->setPanelOpen(front, true);
+            for (int k = 0; k < 10; ++k)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_GE(map->width(), least)
+                << "reports with " << other->objectName().toStdString() << ", "
+                << front->objectName().toStdString() << " in front: the map is " << map->width() << " px wide on "
+                << where(area()).toStdString() << "; least widths: reports " << reports->minimumSizeHint().width()
+                << " px, " << other->objectName().toStdString() << " " << other->minimumSizeHint().width() << " px";
+        }
+        form1()->setPanelOpen(other, false);
+        form1()->setPanelOpen(reports, false);
+    }
+}
+
 // The room a line edit gives its text, less than the text needs: > 0 when
 // the text is cut.
 int lineEditShortfall(const QLineEdit* e)
