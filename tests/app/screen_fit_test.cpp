@@ -59,6 +59,7 @@
 #include <QToolButton>
 
 #include <limits>
+#include <string>
 
 namespace corvane {
 using test::PaintedTexts;
@@ -589,6 +590,68 @@ TEST_F(ScreenFitInside, ReportsSharingTheDockLeaveTheMapMostOfTheWidth)
         form1()->setPanelOpen(other, false);
         form1()->setPanelOpen(reports, false);
     }
+}
+
+// The status bar's shown panels by name, where they stand in the bar.
+std::string statusPanelPlaces(QStatusBar* bar)
+{
+    QStringList out;
+    for (QWidget* w : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(bar) && !w->objectName().isEmpty())
+            out << w->objectName() + QStringLiteral(" ") + where(w->geometry());
+    out.sort();
+    return out.join(u'\n').toStdString();
+}
+
+// The notice of a write waiting on a held table takes its room beside the
+// activity panel only while it is shown: without one, the panel after the
+// activity panel follows it as closely as any two panels follow each other,
+// and every panel is back in its place once the notice goes (a passing
+// message of the status bar in between does not bring back its box).
+TEST_F(ScreenFitInside, TheWriteWaitNoticeTakesRoomOnlyWhileShown)
+{
+    auto* bar = form1()->statusBar();
+    ASSERT_NE(bar, nullptr);
+    const auto settle = [] {
+        for (int k = 0; k < 10; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    settle();
+    const auto place = [bar](int panel) {
+        auto* w = bar->findChild<QWidget*>(QStringLiteral("statusText%1").arg(panel));
+        return w ? w->geometry() : QRect();
+    };
+    const QRect coordinates = place(int(StatusPanel::Coordinates));
+    const QRect zone = place(int(StatusPanel::TimeZone));
+    const QRect activity = place(int(StatusPanel::Activity));
+    const QWidget* image = bar->findChild<QWidget*>(QStringLiteral("statusImage"));
+    ASSERT_NE(image, nullptr);
+    const int gap = zone.left() - coordinates.right();
+    EXPECT_EQ(image->geometry().left() - activity.right(), gap)
+        << "activity panel at " << where(activity).toStdString() << ", next panel at "
+        << where(image->geometry()).toStdString();
+    const std::string without = statusPanelPlaces(bar);
+    EXPECT_EQ(without.find("statusWriteWait"), std::string::npos) << without;
+
+    const QString notice = QStringLiteral("Запись ждёт: таблица bookmarks занята другим рабочим местом");
+    form1()->setWriteWaitNotice(notice);
+    settle();
+    auto* shown = bar->findChild<QLabel*>(QStringLiteral("statusWriteWait"));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->geometry().left() - activity.right(), gap) << where(shown->geometry()).toStdString();
+    EXPECT_GE(shown->contentsRect().width(), shown->fontMetrics().horizontalAdvance(notice));
+    EXPECT_EQ(place(int(StatusPanel::Activity)), activity);
+    EXPECT_EQ(place(int(StatusPanel::TimeZone)), zone);
+    EXPECT_EQ(image->geometry().left() - shown->geometry().right(), gap);
+
+    bar->showMessage(QStringLiteral("…"));
+    settle();
+    form1()->setWriteWaitNotice(QString());
+    bar->clearMessage();
+    settle();
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_EQ(statusPanelPlaces(bar), without);
 }
 
 // The room a line edit gives its text, less than the text needs: > 0 when
