@@ -272,7 +272,11 @@ QStringList textsCut(QWidget* root)
         int room = 0;  // the width the widget gives its text
         int need = 0;  // the width the text takes
         if (auto* header = qobject_cast<QHeaderView*>(w); header && header->orientation() == Qt::Horizontal) {
-            if (!scrolled && (seen.height() < whole.height() || w->height() < header->sizeHint().height()))
+            // A header's parent is its own list, which scrolls the rows
+            // under it, not the header: what counts is whether the list is
+            // reached by scrolling.
+            if (!scrolledUnder(w->parentWidget(), root)
+                && (seen.height() < whole.height() || w->height() < header->sizeHint().height()))
                 out << QStringLiteral("%1's header: %2 px of %3 seen")
                            .arg(w->parentWidget()->objectName())
                            .arg(seen.height())
