@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -41,6 +42,15 @@ QToolButton* smallButton(QWidget* parent, const QString& name, const QString& hi
     b->setAutoRaise(true);
     return b;
 }
+
+// A report page in a scroll area that asks for no more width than its
+// least: the page's wish for its whole width would widen the dock as its
+// least width did.
+class PageScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return {minimumWidth(), QScrollArea::sizeHint().height()}; }
+};
 
 double dateDays(const QDateEdit* e)
 {
@@ -196,7 +206,19 @@ void ReportsPanel::buildPage(Page& p, const QString& caption, int columns, const
         p.grid->setHorizontalHeaderLabels(titles);
     column->addWidget(p.grid, 1);
 
-    AdvOfficePager3->addTab(p.page, caption);
+    // A page wider than the panel scrolls across (the movement report's
+    // options take about 680 px): the panel asks only for the room of the
+    // period's pickers, so that the map beside it keeps its width on a
+    // laptop's screen whatever panels share the dock.
+    auto* scroll = new PageScroll(AdvOfficePager3);
+    scroll->setObjectName(QLatin1String(grid) + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(p.page);
+    const QMargins margins = column->contentsMargins();
+    scroll->setMinimumWidth(period->minimumSize().width() + margins.left() + margins.right()
+                            + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    AdvOfficePager3->addTab(scroll, caption);
 
     const int tag = p.periodTag;
     const int exportTag = p.exportTag;

@@ -100,7 +100,10 @@ protected:
         ASSERT_NE(bt, nullptr);
         if (!bt->isChecked())
             bt->click();
-        panel().AdvOfficePager3->setCurrentWidget(panel().pageOfPeriodTag(SensorReportPage::kTag)->page);
+        QTabWidget* pager = panel().AdvOfficePager3;
+        for (int i = 0; i < pager->count(); ++i)
+            if (pager->widget(i)->isAncestorOf(panel().pageOfPeriodTag(SensorReportPage::kTag)->page))
+                pager->setCurrentIndex(i);
         ASSERT_TRUE(page().cbDevice->isVisible());
         settle();
     }

@@ -59,6 +59,7 @@
 #include <QToolButton>
 
 #include <limits>
+#include <string>
 
 namespace corvane {
 using test::PaintedTexts;
@@ -271,7 +272,11 @@ QStringList textsCut(QWidget* root)
         int room = 0;  // the width the widget gives its text
         int need = 0;  // the width the text takes
         if (auto* header = qobject_cast<QHeaderView*>(w); header && header->orientation() == Qt::Horizontal) {
-            if (!scrolled && (seen.height() < whole.height() || w->height() < header->sizeHint().height()))
+            // A header's parent is its own list, which scrolls the rows
+            // under it, not the header: what counts is whether the list is
+            // reached by scrolling.
+            if (!scrolledUnder(w->parentWidget(), root)
+                && (seen.height() < whole.height() || w->height() < header->sizeHint().height()))
                 out << QStringLiteral("%1's header: %2 px of %3 seen")
                            .arg(w->parentWidget()->objectName())
                            .arg(seen.height())
@@ -548,6 +553,109 @@ TEST_F(ScreenFitInside, EveryDockPanelShowsItsTextsWholeInBothLanguages)
     }
     const QRect frame = form1()->frameGeometry();
     EXPECT_TRUE(area().contains(frame)) << where(frame).toStdString() << " on " << where(area()).toStdString();
+}
+
+// The reports panel sharing the dock with any other panel, either in front,
+// at no width the user chose: the map keeps three fifths of the screen's
+// width (the reports' wide pages scroll instead of widening the dock).
+TEST_F(ScreenFitInside, ReportsSharingTheDockLeaveTheMapMostOfTheWidth)
+{
+    QWidget* reports = form1()->findChild<QWidget*>(QStringLiteral("paReports"));
+    ASSERT_NE(reports, nullptr);
+    QList<QWidget*> panels;
+    for (const char* name : kDockPanels) {
+        QWidget* panel = form1()->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(panel, nullptr) << name;
+        form1()->setPanelOpen(panel, false);
+        panels << panel;
+    }
+    // No width chosen by the user: the dock takes the panels' least widths.
+    Settings& s = app().settings;
+    for (qint32* width : {&s.bookmarksPanelWidth, &s.routesPanelWidth, &s.rastersPanelWidth, &s.gpsPanelWidth,
+                          &s.shiftsPanelWidth, &s.editorPanelWidth, &s.alarmsPanelWidth, &s.reportsPanelWidth,
+                          &s.schedulePanelWidth})
+        *width = 0;
+    const int least = area().width() * 3 / 5;
+    QWidget* map = form1()->centralWidget();
+    for (QWidget* other : panels) {
+        if (other == reports)
+            continue;
+        for (QWidget* front : {other, reports}) {
+            form1()->setPanelOpen(front == reports ? other : reports, true);
+            form1()->setPanelOpen(front, true);
+            for (int k = 0; k < 10; ++k)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_GE(map->width(), least)
+                << "reports with " << other->objectName().toStdString() << ", "
+                << front->objectName().toStdString() << " in front: the map is " << map->width() << " px wide on "
+                << where(area()).toStdString() << "; least widths: reports " << reports->minimumSizeHint().width()
+                << " px, " << other->objectName().toStdString() << " " << other->minimumSizeHint().width() << " px";
+        }
+        form1()->setPanelOpen(other, false);
+        form1()->setPanelOpen(reports, false);
+    }
+}
+
+// The status bar's shown panels by name, where they stand in the bar.
+std::string statusPanelPlaces(QStatusBar* bar)
+{
+    QStringList out;
+    for (QWidget* w : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(bar) && !w->objectName().isEmpty())
+            out << w->objectName() + QStringLiteral(" ") + where(w->geometry());
+    out.sort();
+    return out.join(u'\n').toStdString();
+}
+
+// The notice of a write waiting on a held table takes its room beside the
+// activity panel only while it is shown: without one, the panel after the
+// activity panel follows it as closely as any two panels follow each other,
+// and every panel is back in its place once the notice goes (a passing
+// message of the status bar in between does not bring back its box).
+TEST_F(ScreenFitInside, TheWriteWaitNoticeTakesRoomOnlyWhileShown)
+{
+    auto* bar = form1()->statusBar();
+    ASSERT_NE(bar, nullptr);
+    const auto settle = [] {
+        for (int k = 0; k < 10; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    settle();
+    const auto place = [bar](int panel) {
+        auto* w = bar->findChild<QWidget*>(QStringLiteral("statusText%1").arg(panel));
+        return w ? w->geometry() : QRect();
+    };
+    const QRect coordinates = place(int(StatusPanel::Coordinates));
+    const QRect zone = place(int(StatusPanel::TimeZone));
+    const QRect activity = place(int(StatusPanel::Activity));
+    const QWidget* image = bar->findChild<QWidget*>(QStringLiteral("statusImage"));
+    ASSERT_NE(image, nullptr);
+    const int gap = zone.left() - coordinates.right();
+    EXPECT_EQ(image->geometry().left() - activity.right(), gap)
+        << "activity panel at " << where(activity).toStdString() << ", next panel at "
+        << where(image->geometry()).toStdString();
+    const std::string without = statusPanelPlaces(bar);
+    EXPECT_EQ(without.find("statusWriteWait"), std::string::npos) << without;
+
+    const QString notice = QStringLiteral("Запись ждёт: таблица bookmarks занята другим рабочим местом");
+    form1()->setWriteWaitNotice(notice);
+    settle();
+    auto* shown = bar->findChild<QLabel*>(QStringLiteral("statusWriteWait"));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->geometry().left() - activity.right(), gap) << where(shown->geometry()).toStdString();
+    EXPECT_GE(shown->contentsRect().width(), shown->fontMetrics().horizontalAdvance(notice));
+    EXPECT_EQ(place(int(StatusPanel::Activity)), activity);
+    EXPECT_EQ(place(int(StatusPanel::TimeZone)), zone);
+    EXPECT_EQ(image->geometry().left() - shown->geometry().right(), gap);
+
+    bar->showMessage(QStringLiteral("…"));
+    settle();
+    form1()->setWriteWaitNotice(QString());
+    bar->clearMessage();
+    settle();
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_EQ(statusPanelPlaces(bar), without);
 }
 
 // The room a line edit gives its text, less than the text needs: > 0 when
