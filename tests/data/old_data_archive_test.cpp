@@ -687,6 +687,25 @@ TEST_F(ArchiveRestoreTest, AForeignOrCutFileStoresNothing)
     EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{"0"});
 }
 
+// A table the restore cannot make its copy of (here: gone; in the program:
+// its link cut while it waited for a table another seat held) ends the
+// restore with the reason, nothing stored, and the process alive.
+TEST_F(ArchiveRestoreTest, ATableThatCannotBeCopiedEndsTheRestoreWithItsReason)
+{
+    addShared(5, "2026-01-07", "10:00:00", 55.0, 37.0);
+    QSqlDatabase connection = db();
+    const OldDataResult made = OldDataArchiver(connection, &distance, &objects, &runner).run(plan);
+    ASSERT_TRUE(made.ok()) << made.errors.join("\n").toStdString();
+    ASSERT_EQ(made.archives.size(), 1);
+    execOk(db(), "RENAME TABLE gps_coords TO gps_coords_away");
+    const ArchiveRestoreResult r = restoreArchive(connection, made.archives[0]);
+    execOk(db(), "RENAME TABLE gps_coords_away TO gps_coords");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("gps_coords")) << r.error.toStdString();
+    EXPECT_EQ(r.stored, 0);
+    EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{"0"});
+}
+
 // The rule of the check for rows held already, case by case: a row of the
 // archive is held when the table had, before the file was loaded, a row of
 // the same object, moment, code and place (other columns aside), NULL
