@@ -347,7 +347,8 @@ private:
         if (!target) {
             target = std::make_unique<RestoreTarget>(db_, table_, table_ != QLatin1String("gps_coords"));
             if (!target->open(&why)) {
-                target.reset();
+                // Not listed: there is no copy to close.
+                targets_.erase(table_);
                 r_.error = why;
                 stopped_ = true;
                 return;

@@ -289,7 +289,13 @@ OldDataResult OldDataArchiver::run(const OldDataPlan& plan, const OldDataProgres
     const QString unfinished = QDir(plan.folder).filePath(QLatin1String(kUnfinishedArchives));
     if (!plan.folder.isEmpty() && QFileInfo(unfinished).isDir() && !QDir(unfinished).removeRecursively())
         say(progress, QStringLiteral("Незавершённый архив прошлого запуска не удалён: ") + unfinished);
-    if (plan.perObject) {
+    // The rows an earlier run deleted without carrying their mileage
+    // (its delete stopped or cut, or its mileage save failed) are carried
+    // first; until that is done no pass runs, as each begins by dropping
+    // tmpgps.
+    if (!carryLeftover(plan, progress, result)) {
+        // Not run at all.
+    } else if (plan.perObject) {
         for (int i = 0; i < plan.objects.size() && !result.outcomeUnknown && !isStopped(progress); ++i)
             pass(plan, i, plan.objects[i], progress, result);
     } else {
@@ -376,24 +382,94 @@ bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, con
         return true;
     }
 
-    // A failed step ends the pass as a failure; one whose end is unknown
-    // ends it with nothing more done.
-    const auto stopsThePass = [&](StepEnd end) {
-        if (end == StepEnd::Failed)
-            fail(failure);
-        return end != StepEnd::Done;
-    };
-
-    // 3. The mileage of the rows that go.
-    if (stopsThePass(carryMileages(plan, idObj, table, progress, result, &failure)))
-        return false;
-
-    // 4. Exactly the rows of the snapshot go.
+    // 3. Exactly the rows of the snapshot go. A delete whose end is unknown
+    // or whose link was cut ends the pass with nothing more sent: tmpgps
+    // stays, and the next run carries the mileage of its rows that went.
     beginStep(progress, restr(kDeleteStep));
-    if (stopsThePass(deleteSnapshot(plan, table, n, progress, result, &failure)))
+    const StepEnd deleted = deleteSnapshot(plan, table, n, progress, result, &failure);
+    if (deleted == StepEnd::Unknown)
         return false;
+    if (deleted == StepEnd::Cut) {
+        result.errors << QStringLiteral("%1: %2").arg(table, failure);
+        return false;
+    }
+
+    // 4. The mileage of the rows that went, and only of them: a delete that
+    // failed or stopped midway leaves the rest in the table, and the run
+    // that deletes them carries theirs. Should the mileage not be saved,
+    // tmpgps stays for the next run to carry it.
+    QString why;
+    if (deleted == StepEnd::Failed && !keepGoneRows(table, &why)) {
+        result.errors << QStringLiteral("%1: %2; пробег удалённых строк не перенесён: %3").arg(table, failure, why);
+        return false;
+    }
+    const QString deleteFailure = failure;
+    const StepEnd carried = carryMileages(plan, idObj, table, progress, result, &failure);
+    if (carried == StepEnd::Unknown)
+        return false;
+    if (carried == StepEnd::Failed) {
+        result.errors << (deleted == StepEnd::Failed
+                              ? QStringLiteral("%1: %2; %3").arg(table, deleteFailure, failure)
+                              : QStringLiteral("%1: %2").arg(table, failure));
+        return false;
+    }
+    if (deleted == StepEnd::Failed)
+        return fail(deleteFailure);
 
     // 5.
+    dropScratch();
+    return true;
+}
+
+bool OldDataArchiver::keepGoneRows(const QString& table, QString* error)
+{
+    return exec(db_,
+                QStringLiteral("DELETE t FROM tmpgps AS t INNER JOIN %1 AS g ON g.id = t.id")
+                    .arg(quoteIdentifier(table)),
+                error);
+}
+
+bool OldDataArchiver::carryLeftover(const OldDataPlan& plan, const OldDataProgress& progress,
+                                    OldDataResult& result)
+{
+    QString why;
+    {
+        QSqlQuery q(db_);
+        if (!q.exec(QStringLiteral("SHOW TABLES LIKE 'tmpgps'"))) {
+            result.errors << QStringLiteral("tmpgps: ") + q.lastError().text();
+            return false;
+        }
+        if (!q.next())
+            return true;
+    }
+    // The table its rows came from: the shared one, or the table of the
+    // one object whose rows it holds.
+    qint32 idObj = 0;
+    if (plan.perObject) {
+        QSqlQuery q(db_);
+        if (!q.exec(QStringLiteral("SELECT DISTINCT id_obj FROM tmpgps LIMIT 2"))) {
+            result.errors << QStringLiteral("tmpgps: ") + q.lastError().text();
+            return false;
+        }
+        QVector<qint32> ids;
+        while (q.next())
+            ids << (q.value(0).isNull() ? 0 : q.value(0).toInt());
+        if (ids.size() != 1 || !plan.objects.contains(ids.first())) {
+            dropScratch();
+            return true;
+        }
+        idObj = ids.first();
+    }
+    const QString table = tableOf(plan.perObject, idObj);
+    if (!keepGoneRows(table, &why)) {
+        result.errors << QStringLiteral("%1: пробег строк, удалённых прошлым запуском, не перенесён: %2").arg(table, why);
+        return false;
+    }
+    const StepEnd carried = carryMileages(plan, idObj, table, progress, result, &why);
+    if (carried == StepEnd::Failed)
+        result.errors << QStringLiteral("%1: пробег строк, удалённых прошлым запуском, не перенесён: %2").arg(table, why);
+    if (carried != StepEnd::Done)
+        return false;
     dropScratch();
     return true;
 }
@@ -520,9 +596,9 @@ OldDataArchiver::StepEnd OldDataArchiver::carryMileages(const OldDataPlan& plan,
         bool unknown = false;
         if (!carryMileage(plan, id, mileages.value(id), &why, &unknown)) {
             if (unknown) {
-                // The old rows stay and so does tmpgps: nothing more is sent.
-                // Should the mileage have been carried, carrying it again at
-                // the next run would count those rows twice; the user is told.
+                // tmpgps stays: nothing more is sent. Should the mileage
+                // have been carried, the next run carrying the rows of tmpgps
+                // that went would count them twice; the user is told.
                 result.outcomeUnknown = true;
                 result.errors << QStringLiteral("%1: связь с сервером потеряна во время записи пробега объекта %2 в "
                                                 "gps_objects, записан ли он, неизвестно (%3)")
@@ -559,7 +635,7 @@ OldDataArchiver::StepEnd OldDataArchiver::deleteSnapshot(const OldDataPlan& plan
         *failure = QStringLiteral("удаление прервано (программа закрывается), удалено строк: %1 из %2")
                        .arg(qMax<qint64>(0, deleted.rowsAffected))
                        .arg(n);
-        return StepEnd::Failed;
+        return StepEnd::Cut;
     }
     if (!deleted.ok && isLostLinkError(deleted.nativeCode)) {
         // The server may have deleted all, some or none of them: the rows

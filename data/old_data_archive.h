@@ -10,17 +10,23 @@
 //      kUnfinishedArchives and the zip moved into <folder> only when it is
 //      complete, so a run killed while writing leaves no archive that
 //      looks whole; the next run removes what such a run left;
-//   3. the distance of each object's old positions carried into its
+//   3. exactly the snapshot's rows deleted (by id), on a worker;
+//   4. the distance of each object's positions that went carried into its
 //      mileage snapshot 1 (prkm1, prtm1), in memory and in gps_objects;
-//   4. exactly the snapshot's rows deleted (by id), on a worker;
 //   5. tmpgps dropped.
-// A pass whose snapshot, archive or mileage step failed deletes nothing, so
-// no old row is lost; its rows are taken again by the next run. A delete
+// A pass whose snapshot or archive failed deletes nothing, so no old row is
+// lost; its rows are taken again by the next run. A delete that failed or
+// stopped midway carries the mileage of the rows that went only: the rest
+// stay in the table, and the run that deletes them carries theirs. A delete
 // whose link was lost may have run in whole, in part or not at all: the
 // snapshot's rows still in the table say which, and what is left of them
-// goes then. When not even that can be found out, the run stops there:
-// tmpgps stays and no further statement is sent. The same holds for a
-// mileage write whose outcome stays unknown (probeg_save.h).
+// goes then. When not even that can be found out, or the closing program
+// cut the link, the run stops there: tmpgps stays and no further statement
+// is sent. The same holds for a mileage step that failed or whose write's
+// outcome stays unknown (probeg_save.h). A run that finds a tmpgps left so
+// first carries the mileage of its rows no longer in their table, then
+// drops it: each row's mileage is carried once (but for a write whose
+// outcome was unknown).
 #include "data/log_sink.h"
 
 #include <QDateTime>
@@ -149,12 +155,19 @@ private:
               OldDataResult& result);
     // The steps of one pass. A failure's text goes to *failure; Unknown:
     // the link was lost with an unknown outcome, already put in `result`.
-    enum class StepEnd { Done, Failed, Unknown };
+    // Cut: the closing program cut the link; nothing more is sent.
+    enum class StepEnd { Done, Failed, Unknown, Cut };
     // The old rows into tmpgps; their count, -1 on failure.
     qint64 takeSnapshot(const OldDataPlan& plan, const QString& table, QString* failure);
     // The archive of tmpgps, zipped, checked and moved into the folder.
     bool writeArchive(const OldDataPlan& plan, int index, qint32 idObj, const QString& table, qint64 n,
                       const OldDataProgress& progress, OldDataResult& result, QString* failure);
+    // tmpgps left by an earlier run: the mileage of its rows no longer in
+    // their table carried, then it is dropped. False: the run goes no
+    // further (result says why).
+    bool carryLeftover(const OldDataPlan& plan, const OldDataProgress& progress, OldDataResult& result);
+    // Only the rows of tmpgps no longer in `table` are kept in it.
+    bool keepGoneRows(const QString& table, QString* error);
     StepEnd carryMileages(const OldDataPlan& plan, qint32 idObj, const QString& table,
                           const OldDataProgress& progress, OldDataResult& result, QString* failure);
     StepEnd deleteSnapshot(const OldDataPlan& plan, const QString& table, qint64 n, const OldDataProgress& progress,

@@ -37,9 +37,10 @@ constexpr int kBytes = 493;
 constexpr int kNothingTitle = 1189, kNothingText = 1190;
 constexpr int kFileText = 1191, kRecordText = 1192, kRecordDone = 1193;
 constexpr int kRestoredText = 1194, kRestoredFiles = 1195;
-// A close during the archive run: the slice under way gets this long, then
-// the run's link is cut. A slice takes about a second; the close's saves
-// still have most of their bound (shell/shutdown.h) after it.
+// A close during the archive run or a restore: the slice or batch under
+// way gets this long, then the worker's link is cut. A slice takes about a
+// second; the close's saves still have most of their bound
+// (shell/shutdown.h) after it.
 constexpr int kStopCutMs = 1500;
 // A restore's bar, per mille: the check of the file (by the bytes of its
 // content read) up to kCheckShare, then the load (by the lines stored).
@@ -335,11 +336,19 @@ ArchiveRestoreResult OldMessageArchives::restoreOnWorker(const QString& path, Jo
         }, Qt::QueuedConnection);
         return !stop;
     };
-    // The work refers to this frame: giving up stops it and waits for its end.
+    // The work refers to this frame: giving up stops it (after the batch
+    // under way) and waits for its end. A statement that waits for a table
+    // another workstation holds would keep the close waiting: once the
+    // batch has had its time, the restore's link is cut and the statement
+    // ends at once. Each batch lands in the table in one statement, so the
+    // table holds a cut batch whole (should the server still run it once the
+    // table is free) or not at all, and a later restore of the file stores
+    // only the rows the table does not hold.
+    const QString link = ConnectionFactory::uniqueName(QStringLiteral("archive_restore"));
     ArchiveRestoreResult result;
     waitForWorkerStopping(
-        [&params, &path, &told, &result] {
-            ScopedConnection connection(params, QStringLiteral("archive_restore"));
+        [&params, &path, &told, &result, link] {
+            ScopedConnection connection(params, ScopedConnection::Named{link});
             if (!connection.isOpen()) {
                 result.error = connection.error();
                 return;
@@ -347,11 +356,16 @@ ArchiveRestoreResult OldMessageArchives::restoreOnWorker(const QString& path, Jo
             QSqlDatabase db = connection.db();
             result = restoreArchive(db, path, told);
         },
-        [&stop] { stop = true; });
+        [&stop, &context, link] {
+            stop = true;
+            QTimer::singleShot(kStopCutMs, &context, [link] { OpenLinks::cut(link); });
+        });
+    // A cut asked after the connection was closed is forgotten.
+    OpenLinks::remove(link);
     return result;
 }
 
-void OldMessageArchives::restoreTicked(const QStringList& names, qint64* stored, qint64* present, bool* shared,
+bool OldMessageArchives::restoreTicked(const QStringList& names, qint64* stored, qint64* present, bool* shared,
                                        QStringList* problems)
 {
     const QString folder = archiveFolder();
@@ -374,8 +388,9 @@ void OldMessageArchives::restoreTicked(const QStringList& names, qint64* stored,
         if (r.ok && r.sharedTable)
             *shared = true;
         if (session_.closing || NestedWaits::givingUp())
-            break;
+            return k == m && r.ok;
     }
+    return true;
 }
 
 void OldMessageArchives::btRestoreOldClick()
@@ -392,10 +407,15 @@ void OldMessageArchives::btRestoreOldClick()
     qint64 stored = 0;
     qint64 present = 0;
     QStringList problems;
-    restoreTicked(ticked, &stored, &present, &shared, &problems);
+    const bool finished = restoreTicked(ticked, &stored, &present, &shared, &problems);
     if (NestedWaits::givingUp()) {
+        // The program is ending: the close's list of what it did not save
+        // names the restore. The files stay as they are; restoring them
+        // again later stores only what the table does not hold.
         host_.restoringBusy(false);
         running_ = false;
+        if (!finished)
+            session_.stoppedByClose << QStringLiteral("восстановление сообщений из архивов не завершено");
         return;
     }
     if (perObjectTables(settings_.source()) && shared) {

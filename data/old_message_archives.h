@@ -60,7 +60,8 @@ private:
     // One archive put back by a worker, its steps shown on `progress`.
     ArchiveRestoreResult restoreOnWorker(const QString& path, JobProgress& progress);
     // The ticked archives put back; the files tried and the problems met.
-    void restoreTicked(const QStringList& names, qint64* stored, qint64* present, bool* shared,
+    // False when a close stopped it before every file was loaded.
+    bool restoreTicked(const QStringList& names, qint64* stored, qint64* present, bool* shared,
                        QStringList* problems);
 
     OldMessageArchivesHost& host_;

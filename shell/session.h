@@ -19,7 +19,8 @@ struct Session {
     bool startAgain = false;    // the program ends for a restart and starts itself again
     QStringList commandLine;    // arguments 1..n of the first start
     // Work that a close request stopped before its end while it waited for
-    // it (the archive run): named in the close's list of what was not saved.
+    // it (the archive run, a restore of archives): named in the close's
+    // list of what was not saved.
     QStringList stoppedByClose;
     // The service account's user id in the remote database; -1 when not
     // known, and the data intake looks it up again at its next download.

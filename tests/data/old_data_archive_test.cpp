@@ -7,6 +7,7 @@
 #include "data/connection.h"
 #include "data/objects.h"
 #include "data/old_data_archive.h"
+#include "data/open_links.h"
 #include "data/restructure.h"
 #include "data/schema.h"
 #include "data/sql_runner.h"
@@ -465,7 +466,10 @@ TEST_F(OldDataArchiveTest, AKilledRunThenASecondRunRestoreEveryMessageOnce)
             if (at == "zip")
                 progress.zip = [&](int) { hold(); };
             if (at == "deleting")  // the archive complete, nothing deleted yet
-                progress.log = [&](const QString&, bool) { hold(); };
+                progress.step = [&](const QString& text) {
+                    if (text == restr(492))  // the delete begins
+                        hold();
+                };
             archiver.run(plan, progress);
             ::_exit(0);
         }
@@ -528,6 +532,115 @@ TEST_F(OldDataArchiveTest, ARestoredRowAlreadyInTheTableIsNotStoredTwice)
     EXPECT_EQ(back.stored, 1);
     EXPECT_EQ(back.present, 2);
     EXPECT_EQ(column(db(), "SELECT message FROM gps_coords ORDER BY message"), (QStringList{"2", "255", "255"}));
+}
+
+// A run whose delete left old rows in the table (stopped between its
+// slices; or its link cut by the closing program while the delete waited
+// for a table another session held, the cut statement then run by the
+// server once the table was free, or never), then a second run: the
+// distance of every old row is carried into the mileage once.
+TEST_F(OldDataArchiveTest, RowsLeftByAStoppedOrCutDeleteHaveTheirMileageCarriedOnce)
+{
+    enum class First { StoppedBetweenSlices, CutThenRunByTheServer, CutThenNeverRun };
+    plan.objects = {5};
+    plan.pageRows = 100;
+    QSqlDatabase connection = db();
+    const auto waitingDelete = [](QSqlDatabase& on) {
+        QSqlQuery q(on);
+        return q.exec("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'DELETE QUICK%'") && q.next()
+            ? q.value(0).toLongLong()
+            : 0;
+    };
+    int round = 0;
+    for (First first : {First::StoppedBetweenSlices, First::CutThenRunByTheServer, First::CutThenNeverRun}) {
+        SCOPED_TRACE(int(first));
+        execOk(db(), "DELETE FROM gps_coords");
+        execOk(db(), "UPDATE gps_objects SET prkm1 = 100.04 WHERE id_obj = 5");
+        objects.allObjects[size_t(objects.ind_from_id_obj(5))].obj.prkm1 = 100.04;
+        // A minute apart, 111 m apart, but for the 14th and 15th (where two
+        // slices of 7 end), which are at the same place: the legs of the
+        // rows deleted and of those left add up to the whole track.
+        for (int i = 0; i < 30; ++i)
+            addShared(5, "2026-01-07", qPrintable(QTime(10, 0).addSecs(60 * i).toString("HH:mm:ss")),
+                      55.0 + (i < 14 ? i : i - 1) / 1000.0, 37.0);
+        QString why;
+        double all = 0;
+        ASSERT_TRUE(distance.scratchKm(connection, "gps_coords", 5, false, &all, &why)) << why.toStdString();
+        ASSERT_GT(all, 2.0);
+
+        plan.moment = QDateTime(QDate(2026, 3, 10), QTime(12, 0, 0)).addSecs(10 * ++round);
+        OldDataProgress progress;
+        OldDataResult r;
+        if (first == First::StoppedBetweenSlices) {
+            plan.deleteSliceIds = 7;
+            int slices = 0;
+            progress.deleted = [&](qint64, qint64) { ++slices; };
+            progress.stopped = [&] { return slices >= 2; };
+            r = OldDataArchiver(connection, &distance, &objects, nullptr).run(plan, progress);
+            EXPECT_EQ(column(db(), "SELECT COUNT(*) FROM gps_coords"), QStringList{"16"});
+        } else {
+            // The program's own way: the run's link is cut while its delete
+            // waits for the held table.
+            plan.deleteSliceIds = 20000;
+            const QString name = ConnectionFactory::uniqueName("cut_run");
+            std::atomic<bool> stop{false};
+            std::atomic<int> locked{0};
+            std::atomic<bool> ran{false};
+            const ConnectionParams holderParams = params();
+            std::thread holder([&] {
+                ScopedConnection c(holderParams, "holder");
+                QSqlDatabase h = c.db();
+                if (!c.isOpen() || !QSqlQuery(h).exec("LOCK TABLES gps_coords READ")) {
+                    locked = -1;
+                    return;
+                }
+                locked = 1;
+                QElapsedTimer t;
+                t.start();
+                qint64 id = 0;
+                while (!(id = waitingDelete(h)) && t.elapsed() < testCapMs(kHangCapMs))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                stop = true;
+                OpenLinks::cut(name);
+                while (!ran && t.elapsed() < testCapMs(kHangCapMs))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (first == First::CutThenNeverRun && id)
+                    QSqlQuery(h).exec(QString("KILL QUERY %1").arg(id));
+                QSqlQuery(h).exec("UNLOCK TABLES");
+            });
+            while (locked == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (locked == 1) {
+                ScopedConnection cut(params(), ScopedConnection::Named{name});
+                ASSERT_TRUE(cut.isOpen()) << cut.error().toStdString();
+                QSqlDatabase cutDb = cut.db();
+                progress.stopped = [&] { return stop.load(); };
+                r = OldDataArchiver(cutDb, &distance, &objects, nullptr).run(plan, progress);
+            }
+            ran = true;
+            holder.join();
+            ASSERT_EQ(locked, 1);
+            QElapsedTimer t;
+            t.start();
+            while (waitingDelete(connection) && t.elapsed() < testCapMs(kHangCapMs))
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_EQ(column(db(), "SELECT COUNT(*) FROM gps_coords"),
+                      QStringList{first == First::CutThenRunByTheServer ? "0" : "30"});
+        }
+        EXPECT_FALSE(r.ok());
+        ASSERT_EQ(r.archives.size(), 1);
+
+        const OldDataResult second = OldDataArchiver(connection, &distance, &objects, nullptr).run(plan);
+        ASSERT_TRUE(second.ok()) << second.errors.join("\n").toStdString();
+        EXPECT_EQ(column(db(), "SELECT COUNT(*) FROM gps_coords"), QStringList{"0"});
+        EXPECT_EQ(column(db(), "SHOW TABLES LIKE 'tmpgps'"), QStringList{});
+        // Two carries, each rounded to 0.1 km; a row carried twice would
+        // add its legs again (more than 1.5 km here).
+        const QStringList stored = column(db(), "SELECT prkm1 FROM gps_objects WHERE id_obj = 5");
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_NEAR(stored.first().toDouble(), 100.04 + all, 0.11);
+        EXPECT_DOUBLE_EQ(objects.allObjects[size_t(objects.ind_from_id_obj(5))].obj.prkm1, stored.first().toDouble());
+    }
 }
 
 // Another session, on a thread of its own, holds gps_coords with a read
@@ -684,6 +797,25 @@ TEST_F(ArchiveRestoreTest, AForeignOrCutFileStoresNothing)
     r = restoreArchive(connection, cut);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{"0"});
+}
+
+// A table the restore cannot make its copy of (here: gone; in the program:
+// its link cut while it waited for a table another seat held) ends the
+// restore with the reason, nothing stored, and the process alive.
+TEST_F(ArchiveRestoreTest, ATableThatCannotBeCopiedEndsTheRestoreWithItsReason)
+{
+    addShared(5, "2026-01-07", "10:00:00", 55.0, 37.0);
+    QSqlDatabase connection = db();
+    const OldDataResult made = OldDataArchiver(connection, &distance, &objects, &runner).run(plan);
+    ASSERT_TRUE(made.ok()) << made.errors.join("\n").toStdString();
+    ASSERT_EQ(made.archives.size(), 1);
+    execOk(db(), "RENAME TABLE gps_coords TO gps_coords_away");
+    const ArchiveRestoreResult r = restoreArchive(connection, made.archives[0]);
+    execOk(db(), "RENAME TABLE gps_coords_away TO gps_coords");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("gps_coords")) << r.error.toStdString();
+    EXPECT_EQ(r.stored, 0);
     EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{"0"});
 }
 
