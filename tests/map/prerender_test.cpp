@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QPointer>
 #include <QSemaphore>
 #include <QThread>
 
@@ -189,6 +190,45 @@ TEST_F(Prerender, ARedrawDuringTheRunStopsItAndThePreviousPictureStays)
     EXPECT_EQ(renderer->bigBitmap().pixel(20, 20), colourFromBgr(kPlaceholderLightBgr).rgb());
 
     gate.release(second);
+    ASSERT_TRUE(waitFor([this] { return finished == 1; }));
+    const ViewGeometry& g = renderer->geometry();
+    const int bx = 2 - g.bigFirstColumn();  // big cell of world tile (2, 2)
+    const int by = 2 - g.bigFirstRow();
+    EXPECT_EQ(renderer->bigBitmap().pixel(256 * bx + 100, 256 * by + 100), tileColour(2, 2).rgb());
+    spin(100);
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(Prerender, ARunReplacedWhileItRendersIsLeftToEndBeforeTheNextStarts)
+{
+    // Each run makes a picture of the whole surroundings: the next run is
+    // made at once but starts only once the stopped one has left off, so
+    // that two such pictures are never alive together. A run replaced
+    // before it started never starts.
+    Gate gate(3);
+    renderer->prerenderCellHook = gate.hook();
+    renderer->refresh_screen();
+    QThread* first = renderer->refreshTempThread();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(waitFor([first] { return first->isRunning(); }));
+
+    renderer->curLon = 5;
+    renderer->refresh_screen();
+    QPointer<QThread> second = renderer->refreshTempThread();
+    ASSERT_NE(second, nullptr);
+    renderer->curLon = 10;
+    renderer->refresh_screen();
+    QThread* third = renderer->refreshTempThread();
+    ASSERT_NE(third, nullptr);
+    ASSERT_NE(third, first);
+    EXPECT_TRUE(second.isNull());
+    spin(100);
+    EXPECT_TRUE(first->isRunning());
+    EXPECT_FALSE(third->isRunning());
+    EXPECT_FALSE(third->isFinished());
+
+    gate.release(first);
+    gate.release(third);
     ASSERT_TRUE(waitFor([this] { return finished == 1; }));
     const ViewGeometry& g = renderer->geometry();
     const int bx = 2 - g.bigFirstColumn();  // big cell of world tile (2, 2)
