@@ -476,6 +476,50 @@ TEST_F(TrackDrawing, WithThePrerenderOnTheWorkAheadStartsFromTheDrawingOverTheSu
     }
 }
 
+TEST_F(TrackDrawing, ANeighbouringZoomWhoseRasterIsTooLargeIsNotMadeAhead)
+{
+    // A dense track whose raster at zoom 17 is between the size made ahead
+    // and the largest kept (some 2600 x 2700 pixels): drawn when zoomed to, not
+    // ahead; the one of zoom 15 is made ahead. Both are the pictures a
+    // fresh drawing makes.
+    std::vector<PointSpec> specs;
+    for (int i = 0; i < 30001; ++i)
+        specs.push_back({.sec = 100000 - i, .lat = kLat + 0.016 * std::sin(i * 0.37),
+                         .lon = kLon + 0.027 * std::sin(i * 0.23), .speed = 30, .online = 1});
+    setPoints(specs);
+    settings.trackWidth = 0;
+    struct Step {
+        int zoom;
+        bool fromAhead;
+    };
+    for (const Step step : {Step{17, false}, Step{15, true}}) {
+        SCOPED_TRACE(step.zoom);
+        setZoom(16);
+        draw();
+        ASSERT_GT(layer.lastRasterisedLegs(), 0);
+        layer.waitForWorkAhead();
+        setZoom(step.zoom);
+        const QImage img = draw();
+        ASSERT_GT(layer.lastRasterisedLegs(), 0);
+        EXPECT_EQ(layer.lastDrawnFromWorkAhead(), step.fromAhead);
+        Selection freshSel;
+        freshSel.trackPoints = sel.trackPoints;
+        freshSel.objectIndex = 0;
+        freshSel.changed();
+        TrackLayer fresh(freshSel, settings);
+        fresh.host = layer.host;
+        QImage expected(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            fresh.refresh_groute(p, ox, oy);
+            fresh.refresh_p(p, ox, oy);
+            fresh.refresh_car(p, ox, oy, true);
+        }
+        EXPECT_TRUE(img == expected);
+    }
+}
+
 TEST_F(TrackDrawing, StylesChangedWhileTheWorkerRunsDoNotReachItsPictures)
 {
     // The worker ahead reads the leg styles and flags the redraw that
