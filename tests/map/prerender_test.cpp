@@ -11,6 +11,9 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <atomic>
+#include <memory>
+
 #include "map/map_drawing.h"
 #include "map/prerender.h"
 
@@ -206,11 +209,17 @@ TEST_F(Prerender, ARunReplacedWhileItRendersIsLeftToEndBeforeTheNextStarts)
     // that two such pictures are never alive together. A run replaced
     // before it started never starts.
     Gate gate(3);
-    renderer->prerenderCellHook = gate.hook();
+    // The first run is held at its cell 3 before the view moves.
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    renderer->prerenderCellHook = [hook = gate.hook(), held](int cell) {
+        if (cell == 3)
+            held->store(true);
+        hook(cell);
+    };
     renderer->refresh_screen();
-    QThread* first = renderer->refreshTempThread();
+    QPointer<QThread> first = renderer->refreshTempThread();
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(waitFor([first] { return first->isRunning(); }));
+    ASSERT_TRUE(waitFor([held] { return held->load(); }));
 
     renderer->curLon = 5;
     renderer->refresh_screen();
@@ -220,14 +229,15 @@ TEST_F(Prerender, ARunReplacedWhileItRendersIsLeftToEndBeforeTheNextStarts)
     renderer->refresh_screen();
     QThread* third = renderer->refreshTempThread();
     ASSERT_NE(third, nullptr);
-    ASSERT_NE(third, first);
+    ASSERT_NE(third, first.data());
     EXPECT_TRUE(second.isNull());
     spin(100);
+    ASSERT_FALSE(first.isNull());
     EXPECT_TRUE(first->isRunning());
     EXPECT_FALSE(third->isRunning());
     EXPECT_FALSE(third->isFinished());
 
-    gate.release(first);
+    gate.release(first.data());
     gate.release(third);
     ASSERT_TRUE(waitFor([this] { return finished == 1; }));
     const ViewGeometry& g = renderer->geometry();
