@@ -10,7 +10,9 @@
 // max, the highest against the goal of 300 MB.
 //
 // Usage: bench_track_memory_selection [runs]
-//   (a run: bench_track_memory_selection --child ROWS_FILE PRERENDER FIRST LAST)
+//   (a run: bench_track_memory_selection --child ROWS_FILE PRERENDER FIRST LAST;
+//   bench_track_memory_selection --rows ROWS_FILE writes the rows and prints
+//   FIRST LAST, so that one run can be watched under a memory profiler)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -303,6 +305,14 @@ int main(int argc, char** argv)
     if (argc >= 6 && qstrcmp(argv[1], "--child") == 0)
         return child(argc, argv);
     QCoreApplication app(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], "--rows") == 0) {
+        QString error;
+        qint64 first = 0, last = 0;
+        if (!writeRows(QString::fromLocal8Bit(argv[2]), &first, &last, &error))
+            return fail(QStringLiteral("rows: ") + error);
+        std::printf("%lld %lld\n", static_cast<long long>(first), static_cast<long long>(last));
+        return 0;
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
     QTemporaryDir dir;

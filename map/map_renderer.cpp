@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "map/map_drawing.h"
@@ -420,13 +421,22 @@ void MapRenderer::restartPrerender()
         refresh_temp* old = refreshTempThread_;
         refreshTempThread_ = nullptr;
         old->disconnect(this);
-        old->requestInterruption();
-        // The old run ends between two tiles on its own; the main thread
-        // does not wait for it.
-        connect(old, &QThread::finished, old, &QObject::deleteLater);
-        if (old->isFinished())
-            old->deleteLater();
-        retired_.push_back(old);
+        if (prerenderHeld_) {
+            // Never started: nothing to wait for.
+            delete old;
+        } else {
+            old->requestInterruption();
+            // A picture it finished but did not hand over yet goes now.
+            old->takePicture();
+            // The old run ends between two tiles on its own; the main thread
+            // does not wait for it, and the next run starts when it has.
+            connect(old, &QThread::finished, old, &QObject::deleteLater);
+            connect(old, &QThread::finished, this, &MapRenderer::startHeldPrerender);
+            if (old->isFinished())
+                old->deleteLater();
+            retired_.push_back(old);
+        }
+        prerenderHeld_ = false;
     }
     std::erase_if(retired_, [](const QPointer<refresh_temp>& t) { return t.isNull(); });
     if (geometry_.isEmpty())
@@ -446,8 +456,23 @@ void MapRenderer::restartPrerender()
     t->beforeCell = prerenderCellHook;
     connect(t, &refresh_temp::rendered, this, &MapRenderer::onPrerendered, Qt::QueuedConnection);
     refreshTempThread_ = t;
+    prerenderHeld_ = true;
     emit prerenderBusyChanged(true);
-    t->start(QThread::LowPriority);
+    startHeldPrerender();
+}
+
+void MapRenderer::startHeldPrerender()
+{
+    // A run asked to stop may still hold its picture (it leaves off between
+    // two tiles): the new one, which makes a picture of the same size,
+    // starts after it has ended, so that two are never alive at once.
+    if (!refreshTempThread_ || !prerenderHeld_)
+        return;
+    if (std::any_of(retired_.begin(), retired_.end(),
+                    [](const QPointer<refresh_temp>& t) { return t && !t->finishedFlag(); }))
+        return;
+    prerenderHeld_ = false;
+    refreshTempThread_->start(QThread::LowPriority);
 }
 
 void MapRenderer::onPrerendered(quint64 generation)
@@ -482,6 +507,7 @@ void MapRenderer::stopPrerender()
     if (refreshTempThread_)
         all.push_back(refreshTempThread_);
     refreshTempThread_ = nullptr;
+    prerenderHeld_ = false;
     for (const QPointer<refresh_temp>& t : all) {
         if (!t)
             continue;

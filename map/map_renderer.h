@@ -149,6 +149,7 @@ public:
     void tileChanged(const QString& path);
 
     // -- pre-render --
+    // The current run; it starts once the runs it replaced have ended.
     refresh_temp* refreshTempThread() const { return refreshTempThread_; }
     // Stops every pre-render run and waits for its thread.
     void stopPrerender();
@@ -220,6 +221,8 @@ private:
     void paintTiles(QPainter& p, bool inRun);
     void onTileDecoded(bool last);
     void restartPrerender();
+    // Starts the held run once every retired run has ended.
+    void startHeldPrerender();
     void onPrerendered(quint64 generation);
     void onRunFinished();
     void report(const MapLayers::Failures& failures);
@@ -260,6 +263,8 @@ private:
     bool runEndRefresh_ = false;
 
     refresh_temp* refreshTempThread_ = nullptr;
+    // The current run waits for the retired ones to end before it starts.
+    bool prerenderHeld_ = false;
     std::vector<QPointer<refresh_temp>> retired_;
     quint64 prerenderGeneration_ = 0;
     ViewGeometry prerenderGeometry_;

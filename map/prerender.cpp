@@ -66,6 +66,11 @@ QImage refresh_temp::takePicture()
 void refresh_temp::run()
 {
     try {
+        // Stopped before it began: no picture is made at all.
+        if (isInterruptionRequested()) {
+            finished_.store(true);
+            return;
+        }
         QImage picture = renderPrerender(cache_, input_, [this](int cell) {
             if (beforeCell)
                 beforeCell(cell);

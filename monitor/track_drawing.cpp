@@ -256,7 +256,7 @@ struct TrackLayer::Redraw {
     }
 };
 
-void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
+void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy, bool surroundings)
 {
     ensureCopies();
     const int n = int(order_.size());
@@ -297,9 +297,16 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
     setLegInput(r);
 
     const bool worldDrawn = r.translatedOnly && n - r.s > kPenLegLimit && drawFromWorldRaster(canvas, r);
-    if (worldDrawn)
+    // With the background pre-render on, the view's redraw is followed by
+    // the hand-over of its surroundings, which draws the legs again over
+    // them: the work ahead starts from that drawing, so that its pixels and
+    // rasters are not made while the pre-render's picture is (and the
+    // hand-over draws over it).
+    const bool aheadNow = surroundings || !settings_.mapRasterCache;
+    if (worldDrawn && aheadNow)
         startAheadOfZoom(r);
-    lastZoom_ = r.z;
+    if (aheadNow)
+        lastZoom_ = r.z;
     if (!worldDrawn)
         drawCulledLegs(canvas, r);
     if (int(r.arrowLegs.size()) > kMarkLimit)

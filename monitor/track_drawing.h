@@ -18,8 +18,9 @@
 //   whole track fits kWorldRasterPixels; the rasters of the last few zooms
 //   are kept, so zooming back shows one at once; node marks and leg arrows are drawn only
 //   while at most kMarkLimit positions are visible;
-// - after a redraw from a world raster, the world rasters of the
-//   neighbouring zooms are made ahead on a worker thread (their pixels
+// - after a redraw from a world raster (with the background pre-render
+//   on, after the drawing over its surroundings when it hands over), the
+//   world rasters of the neighbouring zooms are made ahead on a worker thread (their pixels
 //   only while each raster is drawn) from what they
 //   need (the fractions, the positions only calc_xy places, the leg styles
 //   and flags), shared with it and replaced rather than changed while it
@@ -80,6 +81,10 @@ public:
     // always stays).
     static constexpr int kWorldRasters = 5;
     static constexpr qint64 kWorldRasterBudget = 12 * 1024 * 1024;
+    // A neighbouring zoom's raster larger than this is not made ahead (it
+    // would take most of the budget and push the others out): zooming
+    // there draws it then.
+    static constexpr qint64 kAheadRasterPixels = 4 * 1024 * 1024;
 
     TrackLayer(Selection& selection, const Settings& settings);
     ~TrackLayer();
@@ -91,7 +96,9 @@ public:
     // texts, no object info and no car hint.
     TrackLayerHost* host = nullptr;
 
-    void refresh_groute(QPainter& canvas, qint64 originX, qint64 originY);
+    // `surroundings`: the canvas is the pre-render's picture of the view's
+    // surroundings (drawn when it hands over), not the view.
+    void refresh_groute(QPainter& canvas, qint64 originX, qint64 originY, bool surroundings = false);
     void refresh_p(QPainter& canvas, qint64 originX, qint64 originY);
     void refresh_car(QPainter& canvas, qint64 originX, qint64 originY, bool withHint);
 

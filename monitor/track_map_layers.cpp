@@ -4,7 +4,10 @@
 
 namespace corvane {
 
-void TrackLegsLayer::draw(const LayerCanvas& c) { track_.refresh_groute(c.painter, c.originX, c.originY); }
+void TrackLegsLayer::draw(const LayerCanvas& c)
+{
+    track_.refresh_groute(c.painter, c.originX, c.originY, c.prerender);
+}
 
 void ParkingMarksLayer::draw(const LayerCanvas& c) { track_.refresh_p(c.painter, c.originX, c.originY); }
 

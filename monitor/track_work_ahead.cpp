@@ -70,6 +70,8 @@ struct TrackLayer::AheadJob {
             }
             if (cancelled.load(std::memory_order_relaxed))
                 break;
+            if (tooLargeAhead(cache.px))
+                continue;
             LegInput in = z.in;
             in.px = cache.px.data();
             in.styles = styles->data();
@@ -83,6 +85,23 @@ struct TrackLayer::AheadJob {
             worlds.push_back(std::move(world));
         }
         done.store(true, std::memory_order_release);
+    }
+
+    // The zoom's raster would be more than kAheadRasterPixels (but within
+    // what one raster may be): left to the redraw at that zoom.
+    bool tooLargeAhead(const std::vector<PixelPt>& px) const
+    {
+        if (px.empty())
+            return false;
+        qint64 minX = px[0].x, maxX = minX, minY = px[0].y, maxY = minY;
+        for (const PixelPt& p : px) {
+            minX = std::min<qint64>(minX, p.x);
+            maxX = std::max<qint64>(maxX, p.x);
+            minY = std::min<qint64>(minY, p.y);
+            maxY = std::max<qint64>(maxY, p.y);
+        }
+        const qint64 pixels = (maxX - minX + 1 + 2 * qint64(margin)) * (maxY - minY + 1 + 2 * qint64(margin));
+        return pixels > kAheadRasterPixels && pixels <= kWorldRasterPixels;
     }
 };
 

@@ -7,8 +7,12 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QPointer>
 #include <QSemaphore>
 #include <QThread>
+
+#include <atomic>
+#include <memory>
 
 #include "map/map_drawing.h"
 #include "map/prerender.h"
@@ -189,6 +193,52 @@ TEST_F(Prerender, ARedrawDuringTheRunStopsItAndThePreviousPictureStays)
     EXPECT_EQ(renderer->bigBitmap().pixel(20, 20), colourFromBgr(kPlaceholderLightBgr).rgb());
 
     gate.release(second);
+    ASSERT_TRUE(waitFor([this] { return finished == 1; }));
+    const ViewGeometry& g = renderer->geometry();
+    const int bx = 2 - g.bigFirstColumn();  // big cell of world tile (2, 2)
+    const int by = 2 - g.bigFirstRow();
+    EXPECT_EQ(renderer->bigBitmap().pixel(256 * bx + 100, 256 * by + 100), tileColour(2, 2).rgb());
+    spin(100);
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(Prerender, ARunReplacedWhileItRendersIsLeftToEndBeforeTheNextStarts)
+{
+    // Each run makes a picture of the whole surroundings: the next run is
+    // made at once but starts only once the stopped one has left off, so
+    // that two such pictures are never alive together. A run replaced
+    // before it started never starts.
+    Gate gate(3);
+    // The first run is held at its cell 3 before the view moves.
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    renderer->prerenderCellHook = [hook = gate.hook(), held](int cell) {
+        if (cell == 3)
+            held->store(true);
+        hook(cell);
+    };
+    renderer->refresh_screen();
+    QPointer<QThread> first = renderer->refreshTempThread();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(waitFor([held] { return held->load(); }));
+
+    renderer->curLon = 5;
+    renderer->refresh_screen();
+    QPointer<QThread> second = renderer->refreshTempThread();
+    ASSERT_NE(second, nullptr);
+    renderer->curLon = 10;
+    renderer->refresh_screen();
+    QThread* third = renderer->refreshTempThread();
+    ASSERT_NE(third, nullptr);
+    ASSERT_NE(third, first.data());
+    EXPECT_TRUE(second.isNull());
+    spin(100);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(first->isRunning());
+    EXPECT_FALSE(third->isRunning());
+    EXPECT_FALSE(third->isFinished());
+
+    gate.release(first.data());
+    gate.release(third);
     ASSERT_TRUE(waitFor([this] { return finished == 1; }));
     const ViewGeometry& g = renderer->geometry();
     const int bx = 2 - g.bigFirstColumn();  // big cell of world tile (2, 2)

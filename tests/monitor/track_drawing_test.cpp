@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace corvane {
 namespace CORVANE_TU {
 
@@ -411,6 +413,109 @@ TEST_F(TrackDrawing, PicturesOfALongTrackMadeAheadAreThoseOfAFreshDrawing)
             fresh.refresh_car(p, ox, oy, true);
         }
         EXPECT_FALSE(fresh.lastDrawnFromWorkAhead());
+        EXPECT_TRUE(img == expected);
+    }
+}
+
+TEST_F(TrackDrawing, WithThePrerenderOnTheWorkAheadStartsFromTheDrawingOverTheSurroundings)
+{
+    // The pre-render's hand-over draws the legs again over the view's
+    // surroundings; with it on, the view's own redraw leaves the work ahead
+    // to that drawing, so that it does not run while the picture of the
+    // surroundings is being made.
+    struct Case {
+        const char* what;
+        bool prerender;
+        bool surroundings;  // the hand-over's drawing follows the view's
+        bool fromAhead;     // the next zoom shows a picture made ahead
+    };
+    const Case cases[] = {
+        {"pre-render off: the view's redraw starts it", false, false, true},
+        {"pre-render on, no hand-over yet", true, false, false},
+        {"pre-render on, after the hand-over", true, true, true},
+    };
+    std::vector<PointSpec> specs;
+    for (int i = 0; i < 60001; ++i)
+        specs.push_back({.sec = 200000 - i, .lat = kLat + ((i / 2) % 2 ? 0.0004 : -0.0004) + (i % 7) * 0.00002,
+                         .lon = kLon - 0.004 + (i % 1000) * 0.000008, .speed = i % 3 ? 30 : 90,
+                         .online = i % 5 ? 1 : 0});
+    settings.trackWidth = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.mapRasterCache = c.prerender;
+        setPoints(specs);
+        setZoom(15);
+        draw();
+        ASSERT_GT(layer.lastRasterisedLegs(), 0);
+        if (c.surroundings) {
+            // The surroundings: three views each way around this one.
+            QImage big(3 * kW, 3 * kH, QImage::Format_RGB32);
+            big.fill(Qt::white);
+            QPainter p(&big);
+            layer.refresh_groute(p, ox - kW, oy - kH, true);
+        }
+        layer.waitForWorkAhead();
+        setZoom(16);
+        const QImage img = draw();
+        EXPECT_EQ(layer.lastDrawnFromWorkAhead(), c.fromAhead);
+        Selection freshSel;
+        freshSel.trackPoints = sel.trackPoints;
+        freshSel.objectIndex = 0;
+        freshSel.changed();
+        TrackLayer fresh(freshSel, settings);
+        fresh.host = layer.host;
+        QImage expected(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            fresh.refresh_groute(p, ox, oy);
+            fresh.refresh_p(p, ox, oy);
+            fresh.refresh_car(p, ox, oy, true);
+        }
+        EXPECT_TRUE(img == expected);
+    }
+}
+
+TEST_F(TrackDrawing, ANeighbouringZoomWhoseRasterIsTooLargeIsNotMadeAhead)
+{
+    // A dense track whose raster at zoom 17 is between the size made ahead
+    // and the largest kept (some 2600 x 2700 pixels): drawn when zoomed to, not
+    // ahead; the one of zoom 15 is made ahead. Both are the pictures a
+    // fresh drawing makes.
+    std::vector<PointSpec> specs;
+    for (int i = 0; i < 30001; ++i)
+        specs.push_back({.sec = 100000 - i, .lat = kLat + 0.016 * std::sin(i * 0.37),
+                         .lon = kLon + 0.027 * std::sin(i * 0.23), .speed = 30, .online = 1});
+    setPoints(specs);
+    settings.trackWidth = 0;
+    struct Step {
+        int zoom;
+        bool fromAhead;
+    };
+    for (const Step step : {Step{17, false}, Step{15, true}}) {
+        SCOPED_TRACE(step.zoom);
+        setZoom(16);
+        draw();
+        ASSERT_GT(layer.lastRasterisedLegs(), 0);
+        layer.waitForWorkAhead();
+        setZoom(step.zoom);
+        const QImage img = draw();
+        ASSERT_GT(layer.lastRasterisedLegs(), 0);
+        EXPECT_EQ(layer.lastDrawnFromWorkAhead(), step.fromAhead);
+        Selection freshSel;
+        freshSel.trackPoints = sel.trackPoints;
+        freshSel.objectIndex = 0;
+        freshSel.changed();
+        TrackLayer fresh(freshSel, settings);
+        fresh.host = layer.host;
+        QImage expected(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            fresh.refresh_groute(p, ox, oy);
+            fresh.refresh_p(p, ox, oy);
+            fresh.refresh_car(p, ox, oy, true);
+        }
         EXPECT_TRUE(img == expected);
     }
 }
