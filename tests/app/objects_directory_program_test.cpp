@@ -32,6 +32,7 @@
 #include "tests/support/fake_power_off.h"
 #include "tests/support/directory_store_wait.h"
 #include "tests/support/fake_startup.h"
+#include "tests/support/lock_waits.h"
 #include "tests/support/private_server_fixture.h"
 #include "tests/support/run_events.h"
 #include "tests/support/table_lock.h"
@@ -41,6 +42,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -143,6 +145,13 @@ protected:
     {
         QSqlQuery q(program->data().db());
         ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
+    }
+
+    // The server's id of the main connection (the one the main thread uses).
+    qint64 mainConnectionId()
+    {
+        const QStringList id = column(QStringLiteral("SELECT CONNECTION_ID()"));
+        return id.size() == 1 ? id.first().toLongLong() : -1;
     }
 
     QStringList column(const QString& sql)
@@ -477,23 +486,34 @@ TEST_F(ObjectsDirectoryProgramTest, EditingBehindAHeldObjectsTableOpensTheDialog
     const QStringList before = column(statusSql);
     program->objects().allObjects[0].last.lat = 55.75;
 
-    qint64 openedMs = -1;
+    const qint64 mainId = mainConnectionId();
+    ASSERT_GT(mainId, 0);
+    bool opened = false;
+    bool openedWhileTheWriteWaited = false;
+    bool mainWaited = true;
     withDirectory([&](TfmSprObj& d) {
         d.selectRow(d.model().rowOf(3));
         EXPECT_TRUE(test::settled(d.store()));
         test::TableLock held(program->data().localParams(), QStringLiteral("LOCK TABLES gps_objects WRITE"), 20000);
         ASSERT_TRUE(held.locked());
-        QElapsedTimer t;
-        t.start();
+        test::LockWaitWatch watch(program->data().localParams());
+        ASSERT_TRUE(watch.watching());
         withProperties([&] { d.TeButton201->click(); },
                        [&](TfmAddObject& p) {
-                           openedMs = t.elapsed();
+                           opened = true;
+                           // The dialog is open while the states' write waits
+                           // for the table on a connection of its own (a wait
+                           // on the main one would have held the dialog back).
+                           EXPECT_TRUE(test::runEventsUntil([&] { return watch.otherWaitsNow(mainId) || !held.held(); }));
+                           openedWhileTheWriteWaited = watch.otherWaitsNow(mainId) && held.held();
                            EXPECT_EQ(p.edName->text(), QStringLiteral("Старый"));
                            p.TeButton2->click();
                        });
+        mainWaited = watch.sawWaiting(mainId);
     });
-    EXPECT_GE(openedMs, 0);
-    EXPECT_LT(openedMs, kMainLockWaitSeconds * 1000);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(openedWhileTheWriteWaited) << "the dialog opened only once the table was freed, or no write waited for it";
+    EXPECT_FALSE(mainWaited) << "the main connection waited for the held table";
     EXPECT_TRUE(test::runEventsUntil([&] { return column(statusSql) != before; }))
         << "the states were not written after the table was freed";
 }
@@ -509,27 +529,35 @@ TEST_F(ObjectsDirectoryProgramTest, AReloadBehindAHeldObjectsTableLeavesTheWindo
     // Added by another seat: the reload brings it.
     exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, gos_number) VALUES (9, 1, 'Чужой', 'Ч9')"));
     ObjectsReloader& reloader = program->objectsReloader();
+    const qint64 mainId = mainConnectionId();
+    ASSERT_GT(mainId, 0);
     bool heldWhileReloading = false;
-    qint64 longestGapMs = 0;
+    int ranWhileTheReadWaited = 0;
+    bool mainWaited = true;
     withDirectory([&](TfmSprObj& d) {
         d.selectRow(d.model().rowOf(3));
         EXPECT_TRUE(test::settled(d.store()));
         test::TableLock held(program->data().localParams(), QStringLiteral("LOCK TABLES gps_objects WRITE"), 20000);
         ASSERT_TRUE(held.locked());
+        test::LockWaitWatch watch(program->data().localParams());
+        ASSERT_TRUE(watch.watching());
         // The change itself gives up after the lock bound; its answer asks
         // for the reload all the same.
         d.chSync->click();
         EXPECT_TRUE(test::settled(d.store()));
         heldWhileReloading = reloader.busy();
-        // The window's events run while the read waits.
-        QElapsedTimer t, gap;
-        t.start();
-        gap.start();
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, gap.restart()); });
-        tick.start(20);
-        while (t.elapsed() < 2 * kMainLockWaitSeconds * 1000)
+        // The window's events run while the read waits for the table on the
+        // reloader's connection. The window lasts twice the main
+        // connection's lock bound: a read there would have given up.
+        test::PostedEvents events;
+        const QDeadlineTimer window(2 * kMainLockWaitSeconds * 1000);
+        while (!window.hasExpired()) {
+            const int ran = events.ranThenPost();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (events.ran > ran && reloader.busy() && held.held() && watch.otherWaitsNow(mainId))
+                ++ranWhileTheReadWaited;
+        }
+        mainWaited = watch.sawWaiting(mainId);
         EXPECT_TRUE(reloader.busy());
         EXPECT_EQ(program->objects().size(), 1);
         held.release();
@@ -537,9 +565,9 @@ TEST_F(ObjectsDirectoryProgramTest, AReloadBehindAHeldObjectsTableLeavesTheWindo
         EXPECT_EQ(d.model().rowCount(), 2);
     });
     EXPECT_TRUE(heldWhileReloading);
-    // A statement on the main connection would have stopped the events for
-    // the lock bound.
-    EXPECT_LT(longestGapMs, kMainLockWaitSeconds * 1000);
+    EXPECT_GT(ranWhileTheReadWaited, 0) << "no event ran while the read waited for the table";
+    // No statement of the main thread waited for the table meanwhile.
+    EXPECT_FALSE(mainWaited) << "the main connection waited for the held table";
     EXPECT_EQ(program->objects().size(), 2);
     EXPECT_EQ(treeTexts(), (QStringList{QStringLiteral("3: Старый"), QStringLiteral("9: Чужой")}));
 }
