@@ -220,6 +220,9 @@ void ProgramShutdown::endingBegins()
     // server has ended by the time the database is let go.
     program_.data().linkWatch().stopSoon();
     linkCut_ = std::make_unique<LinkCutTimer>(program_.shutdown().workersDeadline());
+    // A deletion the cut above ends before the close looks at it is said
+    // all the same.
+    program_.data().badTimeCleaner().closeBegins();
     // A process put in place of this one (tests) is not this program.
     if (!program_.options_.process)
         ProcessList::markThisProcessEnding();

@@ -33,9 +33,15 @@ void BadTimeCleaner::refresh_bads(const QVector<qint32>& objectIds, DataSource d
     start(std::move(request));
 }
 
+void BadTimeCleaner::closeBegins()
+{
+    if (!m_failedBeforeClose)
+        m_failedBeforeClose = m_failedRuns;
+}
+
 bool BadTimeCleaner::finishBeforeExit(int timeoutMs)
 {
-    const int failedBefore = m_failedRuns;
+    const int failedBefore = m_failedBeforeClose.value_or(m_failedRuns);
     const bool ended = waitForSignal(this, &BadTimeCleaner::finished, [this] { return !m_running; }, timeoutMs);
     return ended && m_failedRuns == failedBefore;
 }

@@ -54,8 +54,12 @@ public:
     // At the program's end: lets events run until no deletion runs (a
     // waiting request runs too) or `timeoutMs` has passed. It gives up at
     // once, like every nested wait, once the waits are told to give up.
+    // The close has begun: from now on finishBeforeExit also counts a
+    // deletion that ended with an error before it was called (cut by the
+    // close's own bound while earlier steps of the close still ran).
+    void closeBegins();
     // True when nothing runs any more and every deletion that ended during
-    // the wait (the one cut at the close's bound among them) completed.
+    // the wait, or since closeBegins, completed.
     bool finishBeforeExit(int timeoutMs);
 
     // The body of one deletion, on any thread with its own connection. The
@@ -77,6 +81,7 @@ private:
     DataConnections& m_connections;
     bool m_running = false;
     int m_failedRuns = 0;  // deletions that ended with an error
+    std::optional<int> m_failedBeforeClose;  // m_failedRuns when the close began
     std::optional<BadTimeRequest> m_pending;
     // Last: it is stopped (and waited for) before the rest goes.
     DbWorker m_worker{QStringLiteral("refr_bads")};

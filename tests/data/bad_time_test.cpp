@@ -8,6 +8,7 @@
 #include "data/sql_names.h"
 #include "platform/worker_call.h"
 #include "tests/data/data_test_support.h"
+#include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
 #include "tests/support/test_caps.h"
 
@@ -277,6 +278,34 @@ TEST_F(BadTimeTest, ADeletionCutWhileTheCloseWaitsForItIsNotFinished)
     EXPECT_EQ(held->finished, 1);
     execOk(db(), QStringLiteral("UNLOCK TABLES"));
     EXPECT_TRUE(cleaner.finishBeforeExit(1000)) << "nothing runs, nothing failed since";
+}
+
+// A deletion the close's own bound cut while earlier steps of the close still
+// ran has ended by the time the close waits for it: it did not complete all
+// the same. One that failed before the close began is not the close's to say.
+TEST_F(BadTimeTest, ADeletionCutAfterTheCloseBeganIsNotFinishedThoughItEndedBeforeTheWait)
+{
+    const auto held = holdAFutureMessage();
+    BadTimeCleaner& cleaner = held->cleaner;
+    cleaner.refresh_bads({1}, DataSource::RemoteMySql);
+    cleaner.closeBegins();
+    OpenLinks::cutAll();
+    EXPECT_TRUE(runEventsUntil([&] { return !cleaner.isRunning(); })) << "the cut deletion did not end";
+    EXPECT_EQ(held->finished, 1);
+    EXPECT_FALSE(cleaner.finishBeforeExit(0));
+    execOk(db(), QStringLiteral("UNLOCK TABLES"));
+}
+
+TEST_F(BadTimeTest, ADeletionThatFailedBeforeTheCloseBeganIsNotSaidAtTheClose)
+{
+    const auto held = holdAFutureMessage();
+    BadTimeCleaner& cleaner = held->cleaner;
+    cleaner.refresh_bads({1}, DataSource::RemoteMySql);
+    OpenLinks::cutAll();
+    EXPECT_TRUE(runEventsUntil([&] { return !cleaner.isRunning(); })) << "the cut deletion did not end";
+    cleaner.closeBegins();
+    EXPECT_TRUE(cleaner.finishBeforeExit(0));
+    execOk(db(), QStringLiteral("UNLOCK TABLES"));
 }
 
 TEST_F(BadTimeTest, UnreachableServerEndsTheWorkerQuietly)
