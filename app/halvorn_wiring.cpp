@@ -4,6 +4,7 @@
 #include "app/map_wiring_monitor.h"
 #include "data/data_module.h"
 #include "data/db_error.h"
+#include "data/window_write.h"
 #include "intake/windows/halvorn_controls.h"
 #include "intake/windows/tfmconnect_halvorn.h"
 #include "intake/windows/tfmsethalvorn.h"
@@ -13,6 +14,7 @@
 #include "monitor/halvorn_event_book.h"
 #include "monitor/windows/lamp_pictures.h"
 #include "shell/app.h"
+#include "shell/database_connection.h"
 #include "shell/daycount.h"
 #include "shell/files.h"
 #include "shell/language.h"
@@ -23,6 +25,8 @@
 #include <QAction>
 #include <QTimer>
 #include <QToolButton>
+
+#include <type_traits>
 
 namespace corvane {
 namespace {
@@ -98,7 +102,8 @@ private:
 };
 
 HalvornWiring::HalvornWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, DataModule& data)
-    : app_(app), form_(&form), map_(map), monitor_(monitor)
+    : app_(app), dataModule_(data), form_(&form), map_(map), monitor_(monitor),
+      writes_(std::make_unique<WindowWrite>(QStringLiteral("halvorn_write")))
 {
     data_.names = currentNames();
     book_ = std::make_unique<HalvornEventBook>(data_, data);
@@ -151,6 +156,9 @@ HalvornWiring::HalvornWiring(App& app, TForm1& form, MapWiring& map, MonitorWiri
 
 HalvornWiring::~HalvornWiring()
 {
+    // Its outcomes come back here: gone first (a write waiting on a held
+    // table is cut, see WindowWrite).
+    writes_.reset();
     if (monitor_.lamps.lamps.parts.halvorn == this)
         monitor_.lamps.lamps.parts.halvorn = nullptr;
     if (app_.seams.intake.halvorn == this)
@@ -196,6 +204,33 @@ double HalvornWiring::nowStored() const
     return localToStored(Now(), app_.session.tzOffset, app_.settings.seasonalTime);
 }
 
+template <class Write, class Landed>
+void HalvornWiring::postWrite(Write write, Landed landed)
+{
+    writes_->post(
+        dataModule_.localParams(),
+        [write = std::move(write)](const DatabaseConnection& db, QString* error) {
+            using Result = std::invoke_result_t<Write&, HalvornEvents&>;
+            HalvornEvents events(db.database());
+            try {
+                return write(events);
+            } catch (const DbError& failure) {
+                *error = QString::fromUtf8(failure.what());
+                return Result{};
+            }
+        },
+        [this, landed = std::move(landed)](auto result, const QString& error) {
+            if (app_.session.closing)
+                return;
+            if (!error.isEmpty()) {
+                // The lists are not reloaded.
+                app_.MyExcept(this, error);
+                return;
+            }
+            landed(result);
+        });
+}
+
 void HalvornWiring::toggle(bool Settings::*flag, QAction* item)
 {
     app_.settings.*flag = !(app_.settings.*flag);
@@ -222,13 +257,16 @@ void HalvornWiring::itKvitAllHalvornClick()
     if (!MessageBalloon::confirmed(
             app_.balloon.ask(restr(kSureTitle), restr(kAckAllText), BalloonKind::Confirmation, BalloonButtons::YesNo)))
         return;
-    try {
-        book_->acknowledgeAll(nowStored());
-    } catch (const DbError& e) {
-        app_.MyExcept(this, QString::fromUtf8(e.what()));
-        return;
-    }
-    refresh_mess_halvorn();
+    const double now = nowStored();
+    postWrite(
+        [now](HalvornEvents& events) {
+            events.acknowledgeAll(now);
+            return true;
+        },
+        [this](bool) {
+            book_->noteAcknowledgedAll();
+            refresh_mess_halvorn();
+        });
 }
 
 void HalvornWiring::itKvitMessHalvornClick()
@@ -239,13 +277,17 @@ void HalvornWiring::itKvitMessHalvornClick()
     const int at = halvornEventAt(data_.events, click, map_.map.curZoom, app_.settings.baseMapType);
     if (at < 0)
         return;
-    try {
-        book_->acknowledgeAt(at, nowStored());
-    } catch (const DbError& e) {
-        app_.MyExcept(this, QString::fromUtf8(e.what()));
-        return;
-    }
-    refresh_mess_halvorn();
+    const qint32 id = data_.events[at].id;
+    const double now = nowStored();
+    postWrite(
+        [id, now](HalvornEvents& events) {
+            events.acknowledgeOne(id, now);
+            return true;
+        },
+        [this](bool) {
+            book_->noteAcknowledgedOne();
+            refresh_mess_halvorn();
+        });
 }
 
 void HalvornWiring::itSetHalvornClick()
@@ -364,19 +406,18 @@ void HalvornWiring::closeConnecting()
 
 void HalvornWiring::halvornEvent(const HalvornEvent& e)
 {
-    HalvornEvents::Stored stored;
-    try {
-        stored = book_->store(e, nowStored());
-    } catch (const DbError& error) {
-        // The lists are not reloaded; the link logs the packet.
-        app_.MyExcept(this, QString::fromUtf8(error.what()));
-        return;
-    }
-    if (stored == HalvornEvents::Stored::Inserted) {
-        map_.map.curLon = double(e.lon);
-        map_.map.curLat = double(e.lat);
-    }
-    refresh_mess_halvorn();
+    // The time of receipt, not of the write's landing (it can wait on a
+    // held table).
+    const double received = nowStored();
+    postWrite([e, received](HalvornEvents& events) { return events.store(e, received); },
+              [this, lat = e.lat, lon = e.lon](HalvornEvents::Stored stored) {
+                  book_->noteStored(stored);
+                  if (stored == HalvornEvents::Stored::Inserted) {
+                      map_.map.curLon = double(lon);
+                      map_.map.curLat = double(lat);
+                  }
+                  refresh_mess_halvorn();
+              });
 }
 
 void HalvornWiring::badPacket(const QString& line)

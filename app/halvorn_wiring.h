@@ -4,9 +4,16 @@
 // button with its menu pmHalvorn, the lamp panel paNET with imgNet (all
 // built by HalvornControls and put into the main window's source row), the
 // connect window with its globe timer `Timer7` (250 ms, owned here), the
-// settings window with the link log, the events in s_halvorn on the data
-// module's connection, their map layer, hints and markers, and the
+// settings window with the link log, the events in s_halvorn (read on the
+// data module's connection), their map layer, hints and markers, and the
 // acknowledgements (one from the map's context menu, all from the menu).
+//
+// The received events and the acknowledgements are written off the main
+// thread, on a worker with its own connection (WindowWrite), in the order
+// they came: a write on s_halvorn while another workstation holds it waits
+// until the table is free instead of failing, and the window keeps turning
+// meanwhile. An event keeps the time it was received. When a write lands the
+// map and the counts follow on the main thread; a failure is said there.
 //
 // It is the intake's IntakeHalvorn (start-up's reset, lamp and reload) and
 // the lamp tick's LampHalvorn (open count, markers, link lamp, expiry).
@@ -36,6 +43,7 @@ class MonitorWiring;
 class TForm1;
 class TfmConnect_halvorn;
 class TfmSetHalvorn;
+class WindowWrite;
 
 class HalvornWiring : public QObject, public HalvornLinkHost, public IntakeHalvorn, public LampHalvorn {
     Q_OBJECT
@@ -51,6 +59,8 @@ public:
     QLabel* imgNet() const;
     int lampImage() const { return lampImage_; }
     int unacked() const;
+    // The writes of events and acknowledgements.
+    WindowWrite& writes() { return *writes_; }
 
     // The menu's operations.
     void itViewAllHalvornClick();
@@ -92,7 +102,13 @@ private:
     class EventHints;
     class ObjectHints;
 
+    // Runs `write` on the writes' worker; `landed` on the main thread once it
+    // went well, else the failure is said.
+    template <class Write, class Landed>
+    void postWrite(Write write, Landed landed);
+
     App& app_;
+    DataModule& dataModule_;
     QPointer<TForm1> form_;
     MapWiring& map_;
     MonitorWiring& monitor_;
@@ -105,6 +121,7 @@ private:
     std::unique_ptr<HalvornControls> controls_;
     QTimer* Timer7_ = nullptr;
     int lampImage_ = 0;
+    std::unique_ptr<WindowWrite> writes_;
 };
 
 }  // namespace corvane

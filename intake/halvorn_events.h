@@ -3,7 +3,8 @@
 // link receives (an acknowledgement of code 255, any other code a new open
 // event), the active events and the known objects read back, and the
 // operator's acknowledgements. Every time is a stored (UTC) day count given
-// by the caller; values are bound. Main thread, on the program's connection.
+// by the caller; values are bound. On the connection it is given: the reads
+// on the program's, the writes on a worker's (app/halvorn_wiring.h).
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -32,7 +32,18 @@ void HalvornEventBook::reloadObjects()
 void HalvornEventBook::acknowledgeAll(double now)
 {
     events().acknowledgeAll(now);
+    noteAcknowledgedAll();
+}
+
+void HalvornEventBook::noteAcknowledgedAll()
+{
     unacked_ = 0;
+}
+
+void HalvornEventBook::noteAcknowledgedOne()
+{
+    if (unacked_ > 0)
+        --unacked_;
 }
 
 void HalvornEventBook::acknowledgeAt(int index, double now)
@@ -40,8 +51,7 @@ void HalvornEventBook::acknowledgeAt(int index, double now)
     if (index < 0 || index >= data_.events.size())
         return;
     events().acknowledgeOne(data_.events[index].id, now);
-    if (unacked_ > 0)
-        --unacked_;
+    noteAcknowledgedOne();
 }
 
 bool HalvornEventBook::expire(qint32 id)
@@ -52,9 +62,14 @@ bool HalvornEventBook::expire(qint32 id)
 HalvornEvents::Stored HalvornEventBook::store(const HalvornEvent& e, double now)
 {
     const HalvornEvents::Stored stored = events().store(e, now);
-    if (stored == HalvornEvents::Stored::Acknowledged && unacked_ > 0)
-        --unacked_;
+    noteStored(stored);
     return stored;
+}
+
+void HalvornEventBook::noteStored(HalvornEvents::Stored stored)
+{
+    if (stored == HalvornEvents::Stored::Acknowledged)
+        noteAcknowledgedOne();
 }
 
 }  // namespace corvane

@@ -4,6 +4,8 @@
 // known objects that the map layer and the hints read (HalvornMapData). All
 // of it is read from s_halvorn on the main connection; storing,
 // acknowledging and expiring go through here so that the counts follow.
+// A write made elsewhere (on a worker's connection, HalvornEvents) tells the
+// book when it has landed (the note... calls) so that the counts follow too.
 #include "intake/halvorn_events.h"
 #include "monitor/halvorn_layer.h"
 
@@ -34,6 +36,11 @@ public:
     // An event the link received; throws DbError when it is not stored. An
     // acknowledgement takes one off the announced count.
     HalvornEvents::Stored store(const HalvornEvent& e, double now);
+
+    // What a write made on another connection did, once it has landed.
+    void noteStored(HalvornEvents::Stored stored);
+    void noteAcknowledgedAll();
+    void noteAcknowledgedOne();
 
 private:
     HalvornEvents events() const;

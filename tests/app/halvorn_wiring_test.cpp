@@ -4,15 +4,20 @@
 // and reach the map, the operator acknowledges them, and a coordinate
 // request is answered from the connect window.
 #include "app/halvorn_wiring.h"
+#include "data/window_write.h"
 #include "intake/windows/tfmconnect_halvorn.h"
 #include "intake/windows/tfmsethalvorn.h"
 #include "map/projection.h"
+#include "shell/daycount.h"
 #include "shell/line_list.h"
+#include "shell/local_time.h"
 #include "tests/app/wired_program_fixture.h"
 #include "tests/support/halvorn_peer.h"
+#include "tests/support/table_lock.h"
 #include "tests/support/test_caps.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -23,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <thread>
 
 namespace corvane {
@@ -85,6 +91,9 @@ protected:
             out << QStringLiteral("%1 %2 %3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
         return out;
     }
+
+    // Waits until the writes of events and acknowledgements have landed.
+    void settleWrites() { ASSERT_TRUE(waitUntil([&] { return halvorn().writes().pending() == 0; })); }
 
     // Sends an event and waits until it is in the map's list.
     void arrive(quint16 code, quint16 object, float lat, float lon)
@@ -155,6 +164,124 @@ TEST_F(HalvornWholeProgram, AnEventIsStoredShownAndAcknowledgedByHalvorn)
     EXPECT_TRUE(halvorn().halvornEvents()[0].acknowledged);
 }
 
+// Two events arrive while another workstation holds s_halvorn (a read lock:
+// the lists are still read, writes wait): neither is lost nor said to have
+// failed, the window keeps turning while they wait and the status bar names
+// the table; once it is free both are stored in the order received, with
+// the time they were received, and reach the map.
+TEST_F(HalvornWholeProgram, EventsOnAHeldTableWaitOffTheWindowAndAreStoredInOrderWithTheirReceiptTime)
+{
+    switchOn();
+    auto* notice = form1()->findChild<QLabel*>(QStringLiteral("statusWriteWait"));
+    ASSERT_NE(notice, nullptr);
+    const auto storedNow = [&] { return localToStored(Now(), app().session.tzOffset, app().settings.seasonalTime); };
+    const int errorsBefore = app().errorLog.entryCount();
+    shown.clear();
+    test::TableLock lock(wired()->program().data().connection(), QStringLiteral("LOCK TABLES s_halvorn READ"),
+                         testCapMs(kHangCapMs));
+    ASSERT_TRUE(lock.locked());
+
+    const double sent = storedNow();
+    ASSERT_TRUE(peer.send(test::halvorn_peer_event(84, 7, 1, 55.75f, 37.5f, "A", "a")
+                          + test::halvorn_peer_event(19, 8, 2, 55.5f, 37.25f, "B", "b")));
+    ASSERT_TRUE(waitUntil([&] { return halvorn().writes().pending() == 2; }));
+    // Something posted after the events runs while their writes still wait.
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    ASSERT_TRUE(waitUntil([&] { return turned; }));
+    EXPECT_TRUE(lock.held()) << "the events waited for the table on the main thread";
+    EXPECT_EQ(halvorn().writes().pending(), 2);
+    ASSERT_TRUE(waitUntil([&] { return !notice->isHidden(); }));
+    EXPECT_EQ(notice->text(), QStringLiteral("Запись ждёт: таблица s_halvorn занята другим рабочим местом"));
+    // Held two seconds past the receipt, so that a time taken at the landing
+    // shows.
+    ASSERT_TRUE(waitUntil([&] { return storedNow() - sent > 2.0 / 86400; }));
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_TRUE(halvorn().mapData().events.isEmpty());
+
+    const double released = storedNow();
+    lock.release();
+    settleWrites();
+    ASSERT_TRUE(waitUntil([&] { return notice->isHidden(); }));
+
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT m_ObjectNum, m_command, m_time FROM s_halvorn ORDER BY id")));
+    QStringList stored;
+    while (q.next()) {
+        stored << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+        const double t = toDayCount(q.value(2).toDateTime());
+        EXPECT_GE(t, sent - 1.0 / 86400) << stored.last().toStdString();
+        EXPECT_LE(t, released - 1.0 / 86400) << "the time of the landing, not of the receipt";
+    }
+    EXPECT_EQ(stored, QStringList({"7 84", "8 19"}));
+    ASSERT_EQ(halvorn().mapData().events.size(), 2);
+    EXPECT_EQ(wired()->map().objects.halvornEvents.size(), 2u);
+    EXPECT_EQ(halvorn().unacked(), 2);
+    EXPECT_DOUBLE_EQ(wired()->map().map.curLat, double(55.5f));  // the last one inserted
+    EXPECT_EQ(app().errorLog.entryCount(), errorsBefore);
+    for (const BalloonMessage& m : shown)
+        ADD_FAILURE() << "said: " << m.title.toStdString() << " " << m.text.toStdString();
+}
+
+// The acknowledgements from the menu and from the map wait for a held table
+// off the window the same way and land once it is free.
+TEST_F(HalvornWholeProgram, AcknowledgementsOnAHeldTableWaitOffTheWindowAndLand)
+{
+    switchOn();
+    arrive(84, 7, 55.75f, 37.5f);
+    arrive(19, 8, 55.5f, 37.25f);
+    MapWiring& map = wired()->map();
+    struct Case {
+        const char* command;
+        std::function<void()> run;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"one under the click",
+         [&] {
+             map.mouse.clickLon = double(37.5f);
+             map.mouse.clickLat = double(55.75f);
+             map.controls()->itKvitMessHalvorn->setEnabled(true);
+             map.controls()->itKvitMessHalvorn->trigger();
+         },
+         {"1 0 1", "2 1 0"}},
+        {"all", [&] { form1()->findChild<QAction*>(QStringLiteral("itKvitAllHalvorn"))->trigger(); },
+         {"1 0 1", "2 0 1"}},
+    };
+    const int errorsBefore = app().errorLog.entryCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        test::TableLock lock(wired()->program().data().connection(), QStringLiteral("LOCK TABLES s_halvorn READ"),
+                             testCapMs(kHangCapMs));
+        ASSERT_TRUE(lock.locked());
+        c.run();
+        EXPECT_TRUE(lock.held()) << "the command waited for the table";
+        EXPECT_EQ(halvorn().writes().pending(), 1);
+        lock.release();
+        settleWrites();
+        EXPECT_EQ(rows(), c.rows);
+    }
+    EXPECT_TRUE(halvorn().mapData().events.isEmpty());
+    EXPECT_EQ(halvorn().unacked(), 0);
+    EXPECT_EQ(app().errorLog.entryCount(), errorsBefore);
+}
+
+// A write that fails is said as before (the status log and the error log)
+// and the lists stay as they were.
+TEST_F(HalvornWholeProgram, AnEventWhoseWriteFailsIsSaid)
+{
+    switchOn();
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE s_halvorn TO s_halvorn_away")));
+    const int errorsBefore = app().errorLog.entryCount();
+    ASSERT_TRUE(peer.send(test::halvorn_peer_event(84, 7, 1, 55.75f, 37.5f, "A", "a")));
+    ASSERT_TRUE(waitUntil([&] { return app().errorLog.entryCount() > errorsBefore; }));
+    EXPECT_TRUE(app().errorLog.entry(app().errorLog.entryCount() - 1).contains(QStringLiteral("s_halvorn")))
+        << app().errorLog.entry(app().errorLog.entryCount() - 1).toStdString();
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE s_halvorn_away TO s_halvorn")));
+    EXPECT_TRUE(halvorn().mapData().events.isEmpty());
+}
+
 TEST_F(HalvornWholeProgram, AcknowledgeOneTakesTheEventUnderTheClickWithinSevenPixels)
 {
     switchOn();
@@ -172,6 +299,7 @@ TEST_F(HalvornWholeProgram, AcknowledgeOneTakesTheEventUnderTheClickWithinSevenP
     clickAt(8, 0);
     EXPECT_EQ(rows(), QStringList({"1 1 0"}));
     clickAt(0, -7);
+    settleWrites();
     EXPECT_EQ(rows(), QStringList({"1 0 1"}));
     EXPECT_TRUE(halvorn().mapData().events.isEmpty());
     EXPECT_EQ(halvorn().halvornOpenCount(), 0);
@@ -198,6 +326,7 @@ TEST_F(HalvornWholeProgram, AcknowledgeAllNeedsTheRightAndAYes)
 
     app().seams.shell.rightDenied.set([](Right) { return false; });
     all->trigger();
+    settleWrites();
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.last().title, QStringLiteral("Вы уверены?"));
     EXPECT_EQ(rows(), QStringList({"1 0 1", "2 0 1"}));
