@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace corvane::test {
@@ -80,6 +81,14 @@ protected:
         execOk(db(), QStringLiteral("LOCK TABLES gps_coords WRITE"));
         return counted;
     }
+
+    // The cleaner's deletion is on the server, waiting for the table held
+    // (the process list is read while the lock is held: it needs no lock).
+    const std::function<bool()> deletionWaits = [this] {
+        return scalar(db(), QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                           "WHERE INFO LIKE 'DELETE FROM gps_coords%'"))
+               == 1;
+    };
 
     BadTimeRequest request(quint8 mode, QVector<qint32> ids = {1})
     {
@@ -288,6 +297,7 @@ TEST_F(BadTimeTest, ADeletionCutAfterTheCloseBeganIsNotFinishedThoughItEndedBefo
     const auto held = holdAFutureMessage();
     BadTimeCleaner& cleaner = held->cleaner;
     cleaner.refresh_bads({1}, DataSource::RemoteMySql);
+    ASSERT_TRUE(runEventsUntil(deletionWaits)) << "the deletion never waited for the held table";
     cleaner.closeBegins();
     OpenLinks::cutAll();
     EXPECT_TRUE(runEventsUntil([&] { return !cleaner.isRunning(); })) << "the cut deletion did not end";
@@ -301,6 +311,7 @@ TEST_F(BadTimeTest, ADeletionThatFailedBeforeTheCloseBeganIsNotSaidAtTheClose)
     const auto held = holdAFutureMessage();
     BadTimeCleaner& cleaner = held->cleaner;
     cleaner.refresh_bads({1}, DataSource::RemoteMySql);
+    ASSERT_TRUE(runEventsUntil(deletionWaits)) << "the deletion never waited for the held table";
     OpenLinks::cutAll();
     EXPECT_TRUE(runEventsUntil([&] { return !cleaner.isRunning(); })) << "the cut deletion did not end";
     cleaner.closeBegins();
