@@ -114,10 +114,13 @@ TEST_F(ProbegSaveTest, TheArchivingStopsAtAMileageWriteOfUnknownOutcome)
     ASSERT_EQ(r.errors.size(), 1);
     EXPECT_TRUE(r.errors[0].contains(QString::fromUtf8("неизвестно"))) << r.errors[0].toStdString();
     EXPECT_TRUE(r.errors[0].contains("gps_objects")) << r.errors[0].toStdString();
-    // Nothing after the write: the old rows stay, and so does the scratch table.
-    EXPECT_EQ(r.moved, 0);
-    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM gps_coords"), 2);
+    // The old rows went before their mileage is carried; nothing is sent
+    // after the write, and the scratch table stays with the rows that went
+    // for the next run to carry.
+    EXPECT_EQ(r.moved, 2);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM gps_coords"), 0);
     EXPECT_EQ(column(db(), "SHOW TABLES LIKE 'tmpgps'"), QStringList{"tmpgps"});
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM tmpgps"), 2);
     EXPECT_EQ(snapshots(), before);
     EXPECT_DOUBLE_EQ(objects.allObjects[0].obj.prkm1, 100);
 }
