@@ -19,6 +19,7 @@
 #include "tests/support/run_events.h"
 #include "tests/support/table_lock.h"
 #include "tests/support/test_caps.h"
+#include "tests/support/write_wait_told.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -523,12 +524,7 @@ TEST_F(CompletedRunsProgram, WritesOnAHeldTableWaitOffTheWindowAreToldAndLandWhe
         ASSERT_TRUE(lock.locked());
         ticks = 0;
         c.run();
-        EXPECT_TRUE(lock.held()) << "the command waited for the table";
-        ASSERT_TRUE(test::runEventsUntil([&] { return !notice->isHidden(); }));
-        EXPECT_EQ(notice->text(),
-                  QStringLiteral("Запись ждёт: таблица %1 занята другим рабочим местом").arg(QLatin1String(c.table)));
-        EXPECT_TRUE(lock.held());
-        EXPECT_GT(ticks, 0) << "the window turned while the write waited";
+        ASSERT_NO_FATAL_FAILURE(test::expectWriteWaitTold(notice, QLatin1String(c.table), lock, ticks));
         // Not landed (the table is not read meanwhile: a read queues behind
         // the waiting write).
         EXPECT_TRUE(c.busy());
