@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace corvane {
@@ -83,6 +84,31 @@ protected:
                                               "ID <> CONNECTION_ID() AND INFO LIKE 'DELETE%gps_coords%'"))
             && q.next();
         return ok ? q.value(0).toInt() : -1;
+    }
+    // Runs `start`, which returns once the close has cut what it started,
+    // and asks for the close the way SIGTERM does as soon as `waiting()`
+    // sees one of its statements waiting for the held table; then runs the
+    // kept request as the entry does once its loop has ended. The time from
+    // the request to the end of the close, or -1 when nothing ever waited.
+    qint64 terminateOnceWaiting(const std::function<int()>& waiting, const std::function<void()>& start)
+    {
+        QElapsedTimer sinceRequest;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (sinceRequest.isValid() || waiting() < 1)
+                return;
+            sinceRequest.start();
+            program().shutdown().terminationRequested();
+        });
+        watch.start(20);
+        start();
+        watch.stop();
+        if (!sinceRequest.isValid())
+            return -1;
+        program().shutdown().runPending();
+        const qint64 closedMs = sinceRequest.elapsed();
+        std::printf("close: %lld ms from the request\n", static_cast<long long>(closedMs));
+        return closedMs;
     }
     // An object with kOldRows old messages, each told from the others by
     // its latitude.
@@ -141,22 +167,9 @@ TEST_F(ArchiveRunClose, ADeleteWaitingForAHeldTableIsCutWithinTheBoundAndNoRowIs
     test::TableLock held(program().data().localParams(), QStringLiteral("LOCK TABLES gps_coords READ"), kHeldMs);
     ASSERT_TRUE(held.locked());
     // SIGTERM's way out once the run's delete waits for the table.
-    QElapsedTimer sinceRequest;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (sinceRequest.isValid() || waitingDeletes() < 1)
-            return;
-        sinceRequest.start();
-        program().shutdown().terminationRequested();
-    });
-    watch.start(20);
-    wired()->archives().refresh_archives();
-    watch.stop();
-    ASSERT_TRUE(sinceRequest.isValid()) << "the run's delete never waited for the held table";
-    // As the entry does once its loop has ended: the kept request runs.
-    program().shutdown().runPending();
-    const qint64 closedMs = sinceRequest.elapsed();
-    std::printf("close: %lld ms from the request\n", static_cast<long long>(closedMs));
+    const qint64 closedMs = terminateOnceWaiting([this] { return waitingDeletes(); },
+                                                 [this] { wired()->archives().refresh_archives(); });
+    ASSERT_GE(closedMs, 0) << "the run's delete never waited for the held table";
     const bool heldAfter = held.held();
     EXPECT_TRUE(heldAfter) << "the close ended only once the seat let the table go";
     EXPECT_LT(closedMs, testCapMs(Shutdown::kCloseBoundMs));
@@ -211,21 +224,9 @@ TEST_P(ArchiveRestoreClose, ARestoreWaitingForAHeldTableIsCutWithinTheBoundAndEv
                          QStringLiteral("LOCK TABLES gps_coords %1").arg(QLatin1String(GetParam())), kHeldMs);
     ASSERT_TRUE(held.locked());
     // SIGTERM's way out once a statement of the restore waits for the table.
-    QElapsedTimer sinceRequest;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (sinceRequest.isValid() || waitingForTables() < 1)
-            return;
-        sinceRequest.start();
-        program().shutdown().terminationRequested();
-    });
-    watch.start(20);
-    wired()->archives().btRestoreOldClick();
-    watch.stop();
-    ASSERT_TRUE(sinceRequest.isValid()) << "the restore never waited for the held table";
-    program().shutdown().runPending();
-    const qint64 closedMs = sinceRequest.elapsed();
-    std::printf("close: %lld ms from the request\n", static_cast<long long>(closedMs));
+    const qint64 closedMs = terminateOnceWaiting([this] { return waitingForTables(); },
+                                                 [this] { wired()->archives().btRestoreOldClick(); });
+    ASSERT_GE(closedMs, 0) << "the restore never waited for the held table";
     const bool heldAfter = held.held();
     EXPECT_TRUE(heldAfter) << "the close ended only once the seat let the table go";
     EXPECT_LT(closedMs, testCapMs(Shutdown::kCloseBoundMs));
