@@ -681,7 +681,16 @@ TEST_F(CompletedRunsProgram, ListsBehindAHeldTableOpenAtOnceSayWhyAndFillWhenItI
              return lat == 0 ? QStringList() : QStringList{QString::number(lat)};
          },
          QStringLiteral("Точки"), {QStringLiteral("0.01")}},
-        {"schedule runs", QStringLiteral("schedule_objects"), nullptr, [&] { runs.refresh_mas_schedule(); },
+        // The page keeps what the last read gave; a read of the runs started
+        // by an earlier step (slow to come on a busy machine) may already have
+        // shown the open run. The page starts empty here so that only the
+        // read behind the held table could fill it.
+        {"schedule runs", QStringLiteral("schedule_objects"),
+         [&] {
+             ASSERT_TRUE(test::runEventsUntil([&] { return !runs.control().rebuildRead().isReading(); }));
+             runsPage->lvSchedule->clear();
+         },
+         [&] { runs.refresh_mas_schedule(); },
          runsPage->lbRead, &runs.control().rebuildRead(), [&] { return runs.control().rebuildRead().isReading(); },
          [&] { return treeTexts(runsPage->lvSchedule, 0); }, QStringLiteral("Постановки на расписания"),
          {QStringLiteral("8: ЗИЛ")}},
@@ -704,6 +713,16 @@ TEST_F(CompletedRunsProgram, ListsBehindAHeldTableOpenAtOnceSayWhyAndFillWhenItI
             c.prepare();
             ASSERT_FALSE(HasFatalFailure());
         }
+        // Reads the program started by itself (the reminder's at start-up, a
+        // list's after an earlier step) end before the table is held: on a
+        // busy machine one of them could otherwise meet the held table too and
+        // say the same line as the read under test.
+        ASSERT_TRUE(test::runEventsUntil([&] {
+            for (const Case& other : cases)
+                if (other.reading())
+                    return false;
+            return true;
+        }));
         const int saidBefore = saidInLog();
         auto lock = std::make_unique<test::TableLock>(plans.planConnection(),
                                                       QStringLiteral("LOCK TABLES ") + c.table + QStringLiteral(" WRITE"),
