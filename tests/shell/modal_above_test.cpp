@@ -8,10 +8,12 @@
 #include "shell/windows/balloon_dialog.h"
 #include "shell/windows/modal_above.h"
 #include "shell/windows/tfmautorize.h"
+#include "tests/support/test_caps.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -37,11 +39,20 @@ struct Seen {
     QWindow* belongsTo = nullptr;  // the native window it is kept above
 };
 
-// Records the modal window once it is up, then closes it.
-void recordAndClose(Seen* seen)
+// Records the modal window once it is up, then closes it. The window system
+// makes a shown window active a little later, longer on a busy machine: the
+// record waits for the box to become active, within a cap, and then takes
+// what is there.
+void recordAndClose(Seen* seen, QElapsedTimer since = {})
 {
-    QTimer::singleShot(50, [seen] {
+    if (!since.isValid())
+        since.start();
+    QTimer::singleShot(50, [seen, since] {
         QWidget* box = QApplication::activeModalWidget();
+        if ((!box || QApplication::activeWindow() != box) && since.elapsed() < testCapMs(5000)) {
+            recordAndClose(seen, since);
+            return;
+        }
         ASSERT_NE(box, nullptr);
         seen->box = box;
         seen->active = QApplication::activeWindow();
