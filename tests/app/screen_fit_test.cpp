@@ -35,6 +35,7 @@
 #include <QDockWidget>
 #include <QStatusBar>
 #include <QElapsedTimer>
+#include <QGlyphRun>
 #include <QGroupBox>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -55,6 +56,7 @@
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTemporaryFile>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -255,10 +257,34 @@ int textAdvance(const QFontMetrics& m, const QString& text)
     return widest;
 }
 
+// The characters of `text` that no font at hand has a glyph for in `font`
+// (they are drawn as an empty box).
+QString missingGlyphs(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (layout.createLine().isValid()) {
+    }
+    layout.endLayout();
+    bool missing = false;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        for (const quint32 glyph : run.glyphIndexes())
+            missing |= glyph == 0;
+    if (!missing)
+        return QString();
+    QString out;
+    const QFontMetrics m(font);
+    for (const char32_t c : text.toUcs4())
+        if (!QChar::isSpace(c) && !m.inFontUcs4(c))
+            out += QString::fromUcs4(&c, 1);
+    return out.isEmpty() ? text : out;
+}
+
 // Every shown caption under `root` that its widget does not show whole: a
 // label or a check box narrower than its text, a button whose caption its
 // style elides, a caption lower than its font, a list's column header lower
-// than its own height, or any of them cut by a parent's edge.
+// than its own height, any of them cut by a parent's edge, or a caption with
+// a character no font has (drawn as an empty box).
 QStringList textsCut(QWidget* root)
 {
     QStringList out;
@@ -287,10 +313,17 @@ QStringList textsCut(QWidget* root)
             if (l->text().isEmpty() || l->wordWrap() || Qt::mightBeRichText(l->text()))
                 continue;
             text = l->text();
+            if (const QString missing = missingGlyphs(text, l->font()); !missing.isEmpty())
+                out << QStringLiteral("%1 (%2): no glyph for \"%3\"").arg(w->objectName(), text, missing);
             room = l->contentsRect().width() - 2 * l->margin() - std::max(l->indent(), 0);
             need = textAdvance(l->fontMetrics(), text);
         } else if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
             text = b->text();
+            // A tool button without an icon shows its text in any style.
+            auto* shows = qobject_cast<QToolButton*>(b);
+            if (!shows || shows->toolButtonStyle() != Qt::ToolButtonIconOnly || shows->icon().isNull())
+                if (const QString missing = missingGlyphs(QString(text).remove(u'&'), b->font()); !missing.isEmpty())
+                    out << QStringLiteral("%1 (%2): no glyph for \"%3\"").arg(w->objectName(), text, missing);
             if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
                 QStyleOptionButton o;
                 o.initFrom(b);
