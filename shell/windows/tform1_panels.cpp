@@ -31,8 +31,10 @@ void TForm1::buildDockPanels()
     panels->setObjectName(QStringLiteral("panels"));
     panels->setTabsClosable(true);
     panels->setTabPosition(QTabWidget::North);
-    panels->setUsesScrollButtons(false);
-    panels->setElideMode(Qt::ElideRight);
+    // With many panels open the tabs scroll instead of setting the dock's
+    // width (nine tabs in one row asked for 686 px); each caption stays whole.
+    panels->setUsesScrollButtons(true);
+    panels->setElideMode(Qt::ElideNone);
     // The dock never asks for more height than a low screen has (the
     // tallest panel's least height was 776 px): the main window's least
     // height is the ribbon's, the map's and the status bar's, and a panel

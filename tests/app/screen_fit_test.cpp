@@ -18,6 +18,7 @@
 #include "intake/windows/tfmsms.h"
 #include "map/measuring.h"
 #include "tests/support/painted_texts.h"
+#include "tests/support/russian_at_end.h"
 #include "tests/support/run_events.h"
 #include "tests/support/main_window_controls.h"
 #include "shell/windows/ribbon_group.h"
@@ -54,12 +55,14 @@
 #include <QTreeView>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -626,6 +629,89 @@ TEST_F(ScreenFitInside, ReportsSharingTheDockLeaveTheMapMostOfTheWidth)
         }
         form1()->setPanelOpen(other, false);
         form1()->setPanelOpen(reports, false);
+    }
+}
+
+// Every dock panel open at once: the tabs scroll instead of setting the
+// dock's width (nine tabs in one row asked for 686 px), and the tab in front
+// shows its caption whole, in both languages.
+TEST_F(ScreenFitInside, ManyDockPanelsScrollTheirTabsAndShowTheCaptionInFront)
+{
+    auto* dock = form1()->findChild<QDockWidget*>(QStringLiteral("dkPanels"));
+    auto* tabs = form1()->findChild<QTabWidget*>(QStringLiteral("panels"));
+    ASSERT_NE(dock, nullptr);
+    ASSERT_NE(tabs, nullptr);
+    const auto settle = [] {
+        for (int k = 0; k < 10; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    QList<QWidget*> panels;
+    for (const char* name : kDockPanels) {
+        QWidget* panel = form1()->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(panel, nullptr) << name;
+        form1()->setPanelOpen(panel, false);
+        panels << panel;
+    }
+    // The widest the dock needs for any one panel alone.
+    int alone = 0;
+    for (QWidget* panel : panels) {
+        form1()->setPanelOpen(panel, true);
+        settle();
+        alone = std::max(alone, dock->minimumSizeHint().width());
+        form1()->setPanelOpen(panel, false);
+    }
+    for (QWidget* panel : panels)
+        form1()->setPanelOpen(panel, true);
+    settle();
+    EXPECT_LE(dock->minimumSizeHint().width(), alone) << "with every panel open; " << alone << " px for one alone";
+
+    const RussianAtEnd backToRussian;
+    QTemporaryDir texts;
+    ASSERT_TRUE(texts.isValid());
+    Language::instance().start(texts.path());
+    QTabBar* bar = tabs->tabBar();
+    for (const int language : {1, 0}) {
+        ASSERT_EQ(Language::instance().setlanguage(language), language);
+        for (QWidget* panel : panels) {
+            form1()->setPanelOpen(panel, true);
+            settle();
+            const int index = tabs->indexOf(panel);
+            ASSERT_EQ(bar->currentIndex(), index);
+            const QString caption = bar->tabText(index);
+            // The room the tabs have: the bar less its scroll buttons.
+            QRect room = bar->rect();
+            for (QToolButton* scroll : bar->findChildren<QToolButton*>())
+                if (scroll->isVisible()) {
+                    if (scroll->geometry().center().x() < bar->width() / 2)
+                        room.setLeft(std::max(room.left(), scroll->geometry().right() + 1));
+                    else
+                        room.setRight(std::min(room.right(), scroll->x() - 1));
+                }
+            PaintedTexts painted(bar->size());
+            bar->render(&painted);
+            // A caption mixing scripts ("SAT-данные") is painted in runs
+            // side by side: they are joined into one text.
+            QList<std::pair<QString, QRectF>> shown;
+            for (const PaintedTexts::Text& t : painted.texts()) {
+                const QRectF box = t.box();
+                if (!shown.isEmpty() && std::abs(shown.last().second.right() - box.left()) < 2
+                    && std::abs(shown.last().second.center().y() - box.center().y()) < 2) {
+                    shown.last().first += t.text;
+                    shown.last().second |= box;
+                } else {
+                    shown.append({t.text, box});
+                }
+            }
+            bool whole = false;
+            QStringList seen;
+            for (const auto& [text, box] : shown) {
+                whole |= text == caption && room.contains(box.toAlignedRect());
+                seen << text + QStringLiteral(" at ") + where(box.toAlignedRect());
+            }
+            EXPECT_TRUE(whole) << "language " << language << ": the tab \"" << caption.toStdString()
+                               << "\" in front; the bar shows in " << where(room).toStdString() << ":\n"
+                               << seen.join(u'\n').toStdString();
+        }
     }
 }
 
