@@ -298,6 +298,9 @@ private:
     // language switch.
     QString panelCaption(const DockPanel& d) const;
     void retranslatePanelTabs();
+    // The widest the dock opens at a saved width: the map keeps three fifths
+    // of the window's width (of the screen's, before the window is shown).
+    int widestDockWidth() const;
     QFrame* floatingPanel(const QString& name, QWidget* parent);
     void setRibbonButtonsDown(bool collapsed);
     void placeInPanel(QWidget* panel, QWidget* content);

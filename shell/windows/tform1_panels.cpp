@@ -14,6 +14,7 @@
 #include <span>
 #include <QFrame>
 #include <QLabel>
+#include <QScreen>
 #include <QTabWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -109,6 +110,17 @@ const TForm1::DockPanel* TForm1::dockPanel(const QWidget* panel) const
     return nullptr;
 }
 
+int TForm1::widestDockWidth() const
+{
+    int room = width();
+    if (!isVisible())
+        if (const QScreen* s = screen())
+            room = s->availableGeometry().width();
+    const int leastMap = (room * 3 + 4) / 5;
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    return std::max(1, room - leastMap - separator);
+}
+
 bool TForm1::isPanelOpen(QWidget* panel) const
 {
     return panels->indexOf(panel) >= 0;
@@ -141,7 +153,7 @@ void TForm1::setPanelOpen(QWidget* panel, bool open)
         dkPanels->show();
         const int width = app_.settings.*(d->width);
         if (width > 0)
-            resizeDocks({dkPanels}, {width}, Qt::Horizontal);
+            resizeDocks({dkPanels}, {std::min(width, widestDockWidth())}, Qt::Horizontal);
     } else {
         if (isPanelPinned(panel))
             pinPanel(panel, false);

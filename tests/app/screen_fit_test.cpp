@@ -632,6 +632,43 @@ TEST_F(ScreenFitInside, ReportsSharingTheDockLeaveTheMapMostOfTheWidth)
     }
 }
 
+// A panel opened at a saved width (the start data's, one the user chose, one
+// saved on a wider screen): the user's width is kept while the map keeps
+// three fifths of the window's width, and a wider one is cut to that.
+TEST_F(ScreenFitInside, ASavedDockWidthLeavesTheMapThreeFifths)
+{
+    QWidget* reports = form1()->findChild<QWidget*>(QStringLiteral("paReports"));
+    auto* dock = form1()->findChild<QDockWidget*>(QStringLiteral("dkPanels"));
+    ASSERT_NE(reports, nullptr);
+    ASSERT_NE(dock, nullptr);
+    for (const char* name : kDockPanels)
+        form1()->setPanelOpen(form1()->findChild<QWidget*>(QString::fromLatin1(name)), false);
+    QWidget* map = form1()->centralWidget();
+    const int leastMap = form1()->width() * 3 / 5;
+    const struct {
+        const char* what;
+        int width;
+        bool kept;  // the dock opens at exactly this width
+    } cases[] = {
+        {"the start data's", Settings().reportsPanelWidth, area().width() >= 1600},
+        {"a narrow choice", 420, true},
+        {"narrower than the panel", 120, false},
+        {"from a wider screen", 1200, false},
+        {"wider than the screen", 5000, false},
+    };
+    for (const auto& c : cases) {
+        app().settings.reportsPanelWidth = c.width;
+        form1()->setPanelOpen(reports, true);
+        for (int k = 0; k < 10; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_GE(map->width(), leastMap) << c.what << " width " << c.width << ": the dock is " << dock->width()
+                                          << " px, the map " << map->width() << " px of " << form1()->width();
+        if (c.kept)
+            EXPECT_EQ(dock->width(), c.width) << c.what << " on " << where(area()).toStdString();
+        form1()->setPanelOpen(reports, false);
+    }
+}
+
 // Every dock panel open at once: the tabs scroll instead of setting the
 // dock's width (nine tabs in one row asked for 686 px), and the tab in front
 // shows its caption whole, in both languages.
