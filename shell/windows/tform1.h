@@ -213,6 +213,8 @@ public:
     // The floating instruments panel (pGPS): the speedometer and the fuel
     // gauge sit in it and it is dragged by its body.
     QFrame& instrumentsPanel() const { return *pGPS; }
+    // The player bar under the map (paPlayer), shown with the track player.
+    QFrame& playerBar() const { return *paPlayer; }
     // The width of the dock while it shows `panel`; -1 otherwise.
     int shownDockWidth(QWidget* panel) const;
     // The ribbon expanded or collapsed with the quick buttons to match,

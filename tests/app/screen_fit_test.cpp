@@ -752,6 +752,43 @@ TEST_F(ScreenFitInside, ManyDockPanelsScrollTheirTabsAndShowTheCaptionInFront)
     }
 }
 
+// The status board at its home while the player bar is shown under the map:
+// wholly above the player bar, at first start and after the options.
+TEST_F(ScreenFitInside, StatusBoardStaysAboveThePlayerBar)
+{
+    QWidget* board = app().forms.fmStatObjects.data();
+    auto* player = form1()->findChild<QWidget*>(QStringLiteral("paPlayer"));
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(board->isVisible()) << "shown at first start";
+    const auto check = [&](const char* when) {
+        for (int k = 0; k < 20; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(player->isVisible()) << when;
+        const QRect bar(player->mapToGlobal(QPoint(0, 0)), player->size());
+        const QWidget* map = form1()->centralWidget();
+        const QRect above(map->mapToGlobal(QPoint(0, 0)), QSize(map->width(), bar.top() - map->mapToGlobal(QPoint(0, 0)).y()));
+        EXPECT_TRUE(above.contains(board->frameGeometry()))
+            << when << ": board at " << where(board->frameGeometry()).toStdString() << ", player bar at "
+            << where(bar).toStdString() << ", map above it " << where(above).toStdString();
+    };
+    // A board with many objects is as tall as the map area lets it be.
+    const int tall = form1()->centralWidget()->height() - 16;
+    board->resize(board->width(), tall);
+    form1()->showPlayerBar(true);
+    check("player bar shown");
+
+    // The options applied with the player on show the bar again.
+    form1()->showPlayerBar(false);
+    board->resize(board->width(), tall);
+    app().settings.showPlayer = true;
+    auto* options = app().forms.fmOptions.data();
+    ASSERT_NE(options, nullptr);
+    QTimer::singleShot(200, options, [options] { options->accept(); });
+    form1()->PrMenuMenuItems0Click();
+    check("after the options");
+}
+
 // The status bar's shown panels by name, where they stand in the bar.
 std::string statusPanelPlaces(QStatusBar* bar)
 {
