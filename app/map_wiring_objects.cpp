@@ -162,7 +162,7 @@ void ObjectsWiring::placeButtons()
         QObject::connect(keeper.get(), &StatusBoardKeeper::placeDue, context, [this] { placeStatusBoard(); });
         // The main window takes its size after the board was first put home
         // (the start-up's questions come before): the board goes along.
-        keeper->followHosts({form, &form->instrumentsPanel()});
+        keeper->followHosts({form, &form->instrumentsPanel(), &form->playerBar()});
         QObject::connect(keeper.get(), &StatusBoardKeeper::hostsMoved, context, [this] { followMainWindow(); });
         boardPlacer_ = std::move(keeper);
     }
@@ -310,6 +310,9 @@ QRect ObjectsWiring::mapArea() const
     if (QWidget* client = form_->centralWidget(); client && client->height() > 0)
         inside = QRect(client->x(), std::max(client->y(), ribbon), client->width(),
                        client->y() + client->height() - std::max(client->y(), ribbon));
+    // The player bar under the map is no room for the board.
+    if (const QFrame& player = form_->playerBar(); player.isVisibleTo(form_) && player.height() > 0)
+        inside.setBottom(std::max(inside.top(), player.mapTo(form_, QPoint(0, 0)).y()) - 1);
     return QRect(form_->mapToGlobal(inside.topLeft()), inside.size());
 }
 
@@ -394,10 +397,10 @@ void ObjectsWiring::followMainWindow()
     constexpr int kFrameSlack = 32;
     if (!board || !board->isVisible() || (board->pos() - boardHome_).manhattanLength() > kFrameSlack)
         return;
-    const QPoint home = statusBoardHome();
-    if (home == board->pos())
-        return;
-    board->move(home);
+    // Moved home, and made short enough for the map area again (the player
+    // bar shown under the map takes room from it without moving the home).
+    if (const QPoint home = statusBoardHome(); home != board->pos())
+        board->move(home);
     fitStatusBoardAtHome(*board);
 }
 

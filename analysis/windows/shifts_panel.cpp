@@ -8,6 +8,7 @@
 #include "data/selected_object.h"
 #include "shell/daycount.h"
 #include "shell/settings.h"
+#include "shell/windows/pin_icon.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -131,7 +132,7 @@ ShiftsPanel::ShiftsPanel(Settings& settings, QWidget* parent) : QWidget(parent),
     paRacesCaptionBtn->setObjectName(QStringLiteral("paRacesCaptionBtn"));
     paRacesCaptionBtn->setCheckable(true);
     paRacesCaptionBtn->setAutoRaise(true);
-    paRacesCaptionBtn->setText(QStringLiteral("📌"));
+    paRacesCaptionBtn->setIcon(pinIcon());
     paRacesCaptionBtn->setToolTip(QStringLiteral("Закрепить панель"));
     AdvOfficePager2->setCornerWidget(paRacesCaptionBtn, Qt::TopRightCorner);
     connect(paRacesCaptionBtn, &QToolButton::clicked, this, &ShiftsPanel::pinClicked);

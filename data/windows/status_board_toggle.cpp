@@ -60,7 +60,9 @@ void StatusBoardKeeper::followHosts(std::initializer_list<QWidget*> hosts)
 bool StatusBoardKeeper::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != board_) {
-        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !hostMoveQueued_) {
+        const QEvent::Type t = event->type();
+        const bool moved = t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show || t == QEvent::Hide;
+        if (moved && !hostMoveQueued_) {
             hostMoveQueued_ = true;
             QTimer::singleShot(0, this, [this] {
                 hostMoveQueued_ = false;

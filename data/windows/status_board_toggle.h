@@ -37,7 +37,8 @@ public:
 
     // Emits hostsMoved (once, after the events being handled) when one of
     // `hosts` (the main window, the instruments panel beside the board's
-    // home) is moved or resized: a board at its home goes with them.
+    // home, the player bar under the map) is moved, resized, shown or
+    // hidden: a board at its home goes with them.
     void followHosts(std::initializer_list<QWidget*> hosts);
 
 signals:

@@ -8,6 +8,7 @@
 #include "monitor/windows/tfmschedulepoints.h"
 #include "monitor/windows/tfmschedulepoints2.h"
 #include "shell/language.h"
+#include "shell/windows/pin_icon.h"
 
 #include <QComboBox>
 #include <QDragMoveEvent>
@@ -128,7 +129,7 @@ SchedulePanel::SchedulePanel(ScheduleHost& host, QWidget* parent)
     btPin->setObjectName(QStringLiteral("btPinSchedule"));
     btPin->setCheckable(true);
     btPin->setAutoRaise(true);
-    btPin->setText(QStringLiteral("📌"));
+    btPin->setIcon(pinIcon());
     btPin->setToolTip(QStringLiteral("Закрепить панель"));
     pager->setCornerWidget(btPin, Qt::TopRightCorner);
     connect(btPin, &QToolButton::clicked, this, &SchedulePanel::pinnedChanged);

@@ -213,6 +213,8 @@ public:
     // The floating instruments panel (pGPS): the speedometer and the fuel
     // gauge sit in it and it is dragged by its body.
     QFrame& instrumentsPanel() const { return *pGPS; }
+    // The player bar under the map (paPlayer), shown with the track player.
+    QFrame& playerBar() const { return *paPlayer; }
     // The width of the dock while it shows `panel`; -1 otherwise.
     int shownDockWidth(QWidget* panel) const;
     // The ribbon expanded or collapsed with the quick buttons to match,
@@ -298,6 +300,9 @@ private:
     // language switch.
     QString panelCaption(const DockPanel& d) const;
     void retranslatePanelTabs();
+    // The widest the dock opens at a saved width: the map keeps three fifths
+    // of the window's width (of the screen's, before the window is shown).
+    int widestDockWidth() const;
     QFrame* floatingPanel(const QString& name, QWidget* parent);
     void setRibbonButtonsDown(bool collapsed);
     void placeInPanel(QWidget* panel, QWidget* content);

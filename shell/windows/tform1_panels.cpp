@@ -14,6 +14,7 @@
 #include <span>
 #include <QFrame>
 #include <QLabel>
+#include <QScreen>
 #include <QTabWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -31,8 +32,10 @@ void TForm1::buildDockPanels()
     panels->setObjectName(QStringLiteral("panels"));
     panels->setTabsClosable(true);
     panels->setTabPosition(QTabWidget::North);
-    panels->setUsesScrollButtons(false);
-    panels->setElideMode(Qt::ElideRight);
+    // With many panels open the tabs scroll instead of setting the dock's
+    // width (nine tabs in one row asked for 686 px); each caption stays whole.
+    panels->setUsesScrollButtons(true);
+    panels->setElideMode(Qt::ElideNone);
     // The dock never asks for more height than a low screen has (the
     // tallest panel's least height was 776 px): the main window's least
     // height is the ribbon's, the map's and the status bar's, and a panel
@@ -107,6 +110,17 @@ const TForm1::DockPanel* TForm1::dockPanel(const QWidget* panel) const
     return nullptr;
 }
 
+int TForm1::widestDockWidth() const
+{
+    int room = width();
+    if (!isVisible())
+        if (const QScreen* s = screen())
+            room = s->availableGeometry().width();
+    const int leastMap = (room * 3 + 4) / 5;
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    return std::max(1, room - leastMap - separator);
+}
+
 bool TForm1::isPanelOpen(QWidget* panel) const
 {
     return panels->indexOf(panel) >= 0;
@@ -139,7 +153,7 @@ void TForm1::setPanelOpen(QWidget* panel, bool open)
         dkPanels->show();
         const int width = app_.settings.*(d->width);
         if (width > 0)
-            resizeDocks({dkPanels}, {width}, Qt::Horizontal);
+            resizeDocks({dkPanels}, {std::min(width, widestDockWidth())}, Qt::Horizontal);
     } else {
         if (isPanelPinned(panel))
             pinPanel(panel, false);

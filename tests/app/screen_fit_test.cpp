@@ -18,6 +18,7 @@
 #include "intake/windows/tfmsms.h"
 #include "map/measuring.h"
 #include "tests/support/painted_texts.h"
+#include "tests/support/russian_at_end.h"
 #include "tests/support/run_events.h"
 #include "tests/support/main_window_controls.h"
 #include "shell/windows/ribbon_group.h"
@@ -35,6 +36,7 @@
 #include <QDockWidget>
 #include <QStatusBar>
 #include <QElapsedTimer>
+#include <QGlyphRun>
 #include <QGroupBox>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -53,11 +55,14 @@
 #include <QTreeView>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryFile>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -255,10 +260,34 @@ int textAdvance(const QFontMetrics& m, const QString& text)
     return widest;
 }
 
+// The characters of `text` that no font at hand has a glyph for in `font`
+// (they are drawn as an empty box).
+QString missingGlyphs(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (layout.createLine().isValid()) {
+    }
+    layout.endLayout();
+    bool missing = false;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        for (const quint32 glyph : run.glyphIndexes())
+            missing |= glyph == 0;
+    if (!missing)
+        return QString();
+    QString out;
+    const QFontMetrics m(font);
+    for (const char32_t c : text.toUcs4())
+        if (!QChar::isSpace(c) && !m.inFontUcs4(c))
+            out += QString::fromUcs4(&c, 1);
+    return out.isEmpty() ? text : out;
+}
+
 // Every shown caption under `root` that its widget does not show whole: a
 // label or a check box narrower than its text, a button whose caption its
 // style elides, a caption lower than its font, a list's column header lower
-// than its own height, or any of them cut by a parent's edge.
+// than its own height, any of them cut by a parent's edge, or a caption with
+// a character no font has (drawn as an empty box).
 QStringList textsCut(QWidget* root)
 {
     QStringList out;
@@ -287,10 +316,17 @@ QStringList textsCut(QWidget* root)
             if (l->text().isEmpty() || l->wordWrap() || Qt::mightBeRichText(l->text()))
                 continue;
             text = l->text();
+            if (const QString missing = missingGlyphs(text, l->font()); !missing.isEmpty())
+                out << QStringLiteral("%1 (%2): no glyph for \"%3\"").arg(w->objectName(), text, missing);
             room = l->contentsRect().width() - 2 * l->margin() - std::max(l->indent(), 0);
             need = textAdvance(l->fontMetrics(), text);
         } else if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
             text = b->text();
+            // A tool button without an icon shows its text in any style.
+            auto* shows = qobject_cast<QToolButton*>(b);
+            if (!shows || shows->toolButtonStyle() != Qt::ToolButtonIconOnly || shows->icon().isNull())
+                if (const QString missing = missingGlyphs(QString(text).remove(u'&'), b->font()); !missing.isEmpty())
+                    out << QStringLiteral("%1 (%2): no glyph for \"%3\"").arg(w->objectName(), text, missing);
             if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
                 QStyleOptionButton o;
                 o.initFrom(b);
@@ -594,6 +630,163 @@ TEST_F(ScreenFitInside, ReportsSharingTheDockLeaveTheMapMostOfTheWidth)
         form1()->setPanelOpen(other, false);
         form1()->setPanelOpen(reports, false);
     }
+}
+
+// A panel opened at a saved width (the start data's, one the user chose, one
+// saved on a wider screen): the user's width is kept while the map keeps
+// three fifths of the window's width, and a wider one is cut to that.
+TEST_F(ScreenFitInside, ASavedDockWidthLeavesTheMapThreeFifths)
+{
+    QWidget* reports = form1()->findChild<QWidget*>(QStringLiteral("paReports"));
+    auto* dock = form1()->findChild<QDockWidget*>(QStringLiteral("dkPanels"));
+    ASSERT_NE(reports, nullptr);
+    ASSERT_NE(dock, nullptr);
+    for (const char* name : kDockPanels)
+        form1()->setPanelOpen(form1()->findChild<QWidget*>(QString::fromLatin1(name)), false);
+    QWidget* map = form1()->centralWidget();
+    const int leastMap = form1()->width() * 3 / 5;
+    const struct {
+        const char* what;
+        int width;
+        bool kept;  // the dock opens at exactly this width
+    } cases[] = {
+        {"the start data's", Settings().reportsPanelWidth, area().width() >= 1600},
+        {"a narrow choice", 420, true},
+        {"narrower than the panel", 120, false},
+        {"from a wider screen", 1200, false},
+        {"wider than the screen", 5000, false},
+    };
+    for (const auto& c : cases) {
+        app().settings.reportsPanelWidth = c.width;
+        form1()->setPanelOpen(reports, true);
+        for (int k = 0; k < 10; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_GE(map->width(), leastMap) << c.what << " width " << c.width << ": the dock is " << dock->width()
+                                          << " px, the map " << map->width() << " px of " << form1()->width();
+        if (c.kept)
+            EXPECT_EQ(dock->width(), c.width) << c.what << " on " << where(area()).toStdString();
+        form1()->setPanelOpen(reports, false);
+    }
+}
+
+// Every dock panel open at once: the tabs scroll instead of setting the
+// dock's width (nine tabs in one row asked for 686 px), and the tab in front
+// shows its caption whole, in both languages.
+TEST_F(ScreenFitInside, ManyDockPanelsScrollTheirTabsAndShowTheCaptionInFront)
+{
+    auto* dock = form1()->findChild<QDockWidget*>(QStringLiteral("dkPanels"));
+    auto* tabs = form1()->findChild<QTabWidget*>(QStringLiteral("panels"));
+    ASSERT_NE(dock, nullptr);
+    ASSERT_NE(tabs, nullptr);
+    const auto settle = [] {
+        for (int k = 0; k < 10; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    QList<QWidget*> panels;
+    for (const char* name : kDockPanels) {
+        QWidget* panel = form1()->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(panel, nullptr) << name;
+        form1()->setPanelOpen(panel, false);
+        panels << panel;
+    }
+    // The widest the dock needs for any one panel alone.
+    int alone = 0;
+    for (QWidget* panel : panels) {
+        form1()->setPanelOpen(panel, true);
+        settle();
+        alone = std::max(alone, dock->minimumSizeHint().width());
+        form1()->setPanelOpen(panel, false);
+    }
+    for (QWidget* panel : panels)
+        form1()->setPanelOpen(panel, true);
+    settle();
+    EXPECT_LE(dock->minimumSizeHint().width(), alone) << "with every panel open; " << alone << " px for one alone";
+
+    const RussianAtEnd backToRussian;
+    QTemporaryDir texts;
+    ASSERT_TRUE(texts.isValid());
+    Language::instance().start(texts.path());
+    QTabBar* bar = tabs->tabBar();
+    for (const int language : {1, 0}) {
+        ASSERT_EQ(Language::instance().setlanguage(language), language);
+        for (QWidget* panel : panels) {
+            form1()->setPanelOpen(panel, true);
+            settle();
+            const int index = tabs->indexOf(panel);
+            ASSERT_EQ(bar->currentIndex(), index);
+            const QString caption = bar->tabText(index);
+            // The room the tabs have: the bar less its scroll buttons.
+            QRect room = bar->rect();
+            for (QToolButton* scroll : bar->findChildren<QToolButton*>())
+                if (scroll->isVisible()) {
+                    if (scroll->geometry().center().x() < bar->width() / 2)
+                        room.setLeft(std::max(room.left(), scroll->geometry().right() + 1));
+                    else
+                        room.setRight(std::min(room.right(), scroll->x() - 1));
+                }
+            PaintedTexts painted(bar->size());
+            bar->render(&painted);
+            // A caption mixing scripts ("SAT-данные") is painted in runs
+            // side by side: they are joined into one text.
+            QList<std::pair<QString, QRectF>> shown;
+            for (const PaintedTexts::Text& t : painted.texts()) {
+                const QRectF box = t.box();
+                if (!shown.isEmpty() && std::abs(shown.last().second.right() - box.left()) < 2
+                    && std::abs(shown.last().second.center().y() - box.center().y()) < 2) {
+                    shown.last().first += t.text;
+                    shown.last().second |= box;
+                } else {
+                    shown.append({t.text, box});
+                }
+            }
+            bool whole = false;
+            QStringList seen;
+            for (const auto& [text, box] : shown) {
+                whole |= text == caption && room.contains(box.toAlignedRect());
+                seen << text + QStringLiteral(" at ") + where(box.toAlignedRect());
+            }
+            EXPECT_TRUE(whole) << "language " << language << ": the tab \"" << caption.toStdString()
+                               << "\" in front; the bar shows in " << where(room).toStdString() << ":\n"
+                               << seen.join(u'\n').toStdString();
+        }
+    }
+}
+
+// The status board at its home while the player bar is shown under the map:
+// wholly above the player bar, at first start and after the options.
+TEST_F(ScreenFitInside, StatusBoardStaysAboveThePlayerBar)
+{
+    QWidget* board = app().forms.fmStatObjects.data();
+    auto* player = form1()->findChild<QWidget*>(QStringLiteral("paPlayer"));
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(board->isVisible()) << "shown at first start";
+    const auto check = [&](const char* when) {
+        for (int k = 0; k < 20; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(player->isVisible()) << when;
+        const QRect bar(player->mapToGlobal(QPoint(0, 0)), player->size());
+        const QWidget* map = form1()->centralWidget();
+        const QRect above(map->mapToGlobal(QPoint(0, 0)), QSize(map->width(), bar.top() - map->mapToGlobal(QPoint(0, 0)).y()));
+        EXPECT_TRUE(above.contains(board->frameGeometry()))
+            << when << ": board at " << where(board->frameGeometry()).toStdString() << ", player bar at "
+            << where(bar).toStdString() << ", map above it " << where(above).toStdString();
+    };
+    // A board with many objects is as tall as the map area lets it be.
+    const int tall = form1()->centralWidget()->height() - 16;
+    board->resize(board->width(), tall);
+    form1()->showPlayerBar(true);
+    check("player bar shown");
+
+    // The options applied with the player on show the bar again.
+    form1()->showPlayerBar(false);
+    board->resize(board->width(), tall);
+    app().settings.showPlayer = true;
+    auto* options = app().forms.fmOptions.data();
+    ASSERT_NE(options, nullptr);
+    QTimer::singleShot(200, options, [options] { options->accept(); });
+    form1()->PrMenuMenuItems0Click();
+    check("after the options");
 }
 
 // The status bar's shown panels by name, where they stand in the bar.
