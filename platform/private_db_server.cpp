@@ -50,8 +50,11 @@ constexpr int kShutdownLinkSeconds = 2;
 // How long a killed server may take to be gone.
 constexpr int kKillWaitMs = 1000;
 // How long a server that neither greeted nor took SHUTDOWN gets to end on
-// SIGTERM before it is killed (stopWithin).
+// SIGTERM before it is killed (stopWithin), and how long stopWithin waits
+// for the greeting: a server on this machine greets within milliseconds
+// even when it is busy.
 constexpr int kUnansweredGraceMs = 1000;
+constexpr int kGreetingWaitMs = 500;
 constexpr int kPollMs = 50;
 // How often a starting server is looked at: it answers as soon as its
 // socket is there, and everything that waits for it (the program's way to
@@ -740,7 +743,7 @@ bool PrivateDbServer::stopBy(QDeadlineTimer deadline, bool kill, QString* error,
     if (killed)
         *killed = false;
     QList<qint64> pids = serverPids();
-    const bool answering = isAnswering();
+    const bool answering = kill ? answers(m_socketPath, kGreetingWaitMs) : isAnswering();
     if (!answering && pids.isEmpty()) {
         forgetStopped(m_dataDir);
         return true;
