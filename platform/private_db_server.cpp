@@ -49,6 +49,12 @@ constexpr int kStopTimeoutMs = 60000;
 constexpr int kShutdownLinkSeconds = 2;
 // How long a killed server may take to be gone.
 constexpr int kKillWaitMs = 1000;
+// How long a server that neither greeted nor took SHUTDOWN gets to end on
+// SIGTERM before it is killed (stopWithin), and how long stopWithin waits
+// for the greeting: a server on this machine greets within milliseconds
+// even when it is busy.
+constexpr int kUnansweredGraceMs = 1000;
+constexpr int kGreetingWaitMs = 500;
 constexpr int kPollMs = 50;
 // How often a starting server is looked at: it answers as soon as its
 // socket is there, and everything that waits for it (the program's way to
@@ -737,7 +743,7 @@ bool PrivateDbServer::stopBy(QDeadlineTimer deadline, bool kill, QString* error,
     if (killed)
         *killed = false;
     QList<qint64> pids = serverPids();
-    const bool answering = isAnswering();
+    const bool answering = kill ? answers(m_socketPath, kGreetingWaitMs) : isAnswering();
     if (!answering && pids.isEmpty()) {
         forgetStopped(m_dataDir);
         return true;
@@ -755,12 +761,19 @@ bool PrivateDbServer::stopBy(QDeadlineTimer deadline, bool kill, QString* error,
         pids = serverPids();
         return pids.isEmpty() && !answers(m_socketPath, 200);
     };
+    // A server that did not even greet is hung (stopped, or stuck) or still
+    // starting: a stopped one never acts on SIGTERM, so where it may be
+    // killed it is not waited for up to the deadline, which the caller's
+    // earlier waits on the same server have mostly used up already.
+    QDeadlineTimer graceful = deadline;
+    if (kill && !answering)
+        graceful = std::min(deadline, QDeadlineTimer(kUnansweredGraceMs));
     for (;;) {
         if (gone()) {
             forgetStopped(m_dataDir);
             return true;
         }
-        if (deadline.hasExpired())
+        if (graceful.hasExpired())
             break;
         QThread::msleep(kPollMs);
     }

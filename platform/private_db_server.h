@@ -31,7 +31,9 @@ public:
     bool stop(QString* error = nullptr);
     // As stop(), ended by `deadline`: a server still there then (one that
     // hangs takes neither SHUTDOWN nor SIGTERM) is killed (SIGKILL), and
-    // *killed says so; the call waits a moment more for it to go.
+    // *killed says so; the call waits a moment more for it to go. A server
+    // that does not greet at all is killed a second after its SIGTERM when
+    // the deadline is later.
     bool stopWithin(QDeadlineTimer deadline, QString* error = nullptr, bool* killed = nullptr);
 
     // A server that this process launched and has not stopped is ended with

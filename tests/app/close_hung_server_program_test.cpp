@@ -10,6 +10,7 @@
 // lets the server go on after a generous cap, so that such a close ends
 // and the test fails on the time it took instead of hanging.
 #include "app/program.h"
+#include "app/service_plans_wiring.h"
 #include "app/wired_program.h"
 #include "data/data_module.h"
 #include "data/objects.h"
@@ -19,14 +20,17 @@
 #include "shell/shutdown.h"
 #include "tests/app/wired_run.h"
 #include "tests/support/networked_program_suite.h"
+#include "tests/support/table_lock.h"
 #include "tests/support/test_caps.h"
 
 #include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -171,6 +175,108 @@ TEST_F(CloseOwnHungServer, TheCloseEndsInTimeKillsTheServerAndSaysWhatWasNotSave
         QThread::yieldCurrentThread();
     EXPECT_TRUE(PrivateDbServer(dataDir()).serverPids().isEmpty()) << "the hung server was left running";
 }
+
+// When the server of a data root is gone, measured on a thread of its own
+// from the moment it is made (just before the close is asked for).
+class ServerEndWatch {
+public:
+    explicit ServerEndWatch(QString dataDir)
+        : thread_([this, dataDir = std::move(dataDir)] {
+              const QDeadlineTimer cap(testCapMs(kWatchdogMs));
+              while (!stop_ && !cap.hasExpired()) {
+                  if (PrivateDbServer(dataDir).serverPids().isEmpty()) {
+                      goneMs_ = clock_.elapsed();
+                      return;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          })
+    {
+    }
+    ~ServerEndWatch()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    // Waits for the watch's end; -1 when the server was never seen gone.
+    qint64 goneMs()
+    {
+        thread_.join();
+        thread_ = std::thread([] {});
+        return goneMs_;
+    }
+
+private:
+    QElapsedTimer clock_ = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    std::atomic<bool> stop_{false};
+    std::atomic<qint64> goneMs_{-1};
+    std::thread thread_;
+};
+
+// The own server at the close: hung (SIGSTOP), or answering while another
+// session holds the tables the close and an open window write and read
+// (gps_coords, params, bookmarks, s_plan). The saves wait their bound
+// either way; the server's stop comes after them and must not add a wait
+// of its own up to the server's bound: a held table of another session
+// does not hold SHUTDOWN, and a server that greets no one is killed soon
+// after its SIGTERM. Both are gone before the server's bound has passed.
+enum class OwnServerAtClose { Hung, TablesHeld };
+
+class CloseOwnServerStop : public CloseOwnHungServer, public ::testing::WithParamInterface<OwnServerAtClose> {};
+
+TEST_P(CloseOwnServerStop, TheServerIsGoneBeforeItsOwnBoundAfterTheSavesGaveUp)
+{
+    const bool hung = GetParam() == OwnServerAtClose::Hung;
+    auto run = std::make_unique<test::WiredRun>(nullptr);
+    ASSERT_TRUE(run->started());
+    ASSERT_TRUE(run->wired->program().ownsPrivateServer());
+    addObject(*run);
+    const QList<qint64> pids = PrivateDbServer(dataDir()).serverPids();
+    ASSERT_FALSE(pids.isEmpty());
+
+    std::unique_ptr<test::TableLock> held;
+    if (hung) {
+        signalAll(pids, SIGSTOP);
+    } else {
+        held = std::make_unique<test::TableLock>(
+            run->wired->program().data().localParams(),
+            QStringLiteral("LOCK TABLES gps_coords WRITE, params WRITE, bookmarks WRITE, s_plan WRITE"),
+            testCapMs(kWatchdogMs));
+        ASSERT_TRUE(held->locked());
+        // A window's read of the held plans under way at the close.
+        run->wired->plans().vplan();
+        ASSERT_TRUE(run->wired->plans().reminderRead().isReading());
+    }
+    CloseOutcome out;
+    qint64 goneMs = -1;
+    {
+        Watchdog watchdog(testCapMs(kWatchdogMs), [pids] { signalAll(pids, SIGCONT); });
+        ServerEndWatch watch(dataDir());
+        out = closeAndTearDown(run);
+        goneMs = watch.goneMs();
+    }
+    std::printf("server gone %lld ms after the request\n", static_cast<long long>(goneMs));
+    EXPECT_EQ(out.ended, 1);
+    EXPECT_LT(out.endedMs, testCapMs(kAllowedMs)) << "the close waited for the server";
+    EXPECT_TRUE(out.log.contains(QStringLiteral("При закрытии программы не сохранено"))) << out.log.toStdString();
+    EXPECT_TRUE(out.log.contains(QStringLiteral("настройки: "))) << out.log.toStdString();
+    // The objects' table is not held: their states land on an answering server.
+    EXPECT_EQ(out.log.contains(QStringLiteral("состояние объектов")), hung) << out.log.toStdString();
+    ASSERT_GE(goneMs, 0) << "the server was left running";
+    EXPECT_GE(goneMs, Shutdown::kSavesBoundMs) << "the server went before the saves' bound";
+    EXPECT_LT(goneMs, Shutdown::kServerBoundMs) << "the server's stop waited for its own bound after the saves'";
+    EXPECT_EQ(out.log.contains(QStringLiteral("завершён принудительно")), hung) << out.log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(HungOrHeld, CloseOwnServerStop,
+                         ::testing::Values(OwnServerAtClose::Hung, OwnServerAtClose::TablesHeld),
+                         [](const ::testing::TestParamInfo<OwnServerAtClose>& info) {
+                             return std::string(info.param == OwnServerAtClose::Hung ? "Hung" : "TablesHeld");
+                         });
 
 // A networked server shared by several workstations.
 class CloseNetworkedHungServer : public test::NetworkedProgramSuite {

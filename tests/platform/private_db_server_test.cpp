@@ -4,6 +4,7 @@
 #include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -209,6 +210,47 @@ TEST(PrivateDbServer, AServerKilledWithUnwrittenIndexBlocksLosesNoRow)
         EXPECT_EQ(status, "OK");
     });
     ASSERT_TRUE(server.stop(&error)) << error.toStdString();
+}
+
+// stopWithin with a deadline far off: a server that answers is shut down
+// cleanly (no kill); one that hangs (SIGSTOP) and greets no one is killed
+// soon after its SIGTERM instead of being waited for up to the deadline,
+// which the close's earlier waits on the same server have mostly used up.
+TEST(PrivateDbServer, StopWithinKillsAHungServerLongBeforeAFarDeadline)
+{
+    constexpr int kFarDeadlineMs = 60000;
+    struct Case {
+        const char* name;
+        bool hung;
+    };
+    for (const Case& c : {Case{"answering", false}, Case{"hung", true}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir tmp("/tmp/cvp-XXXXXX");
+        ASSERT_TRUE(tmp.isValid());
+        const QString dataDir = tmp.filePath("mysql/data");
+        PrivateDbServer server(dataDir);
+        QString error;
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        const QList<qint64> pids = server.serverPids();
+        ASSERT_FALSE(pids.isEmpty());
+        if (c.hung)
+            for (qint64 pid : pids)
+                ::kill(pid_t(pid), SIGSTOP);
+        QElapsedTimer t;
+        t.start();
+        bool killed = false;
+        const bool stopped = server.stopWithin(QDeadlineTimer(kFarDeadlineMs), &error, &killed);
+        const qint64 took = t.elapsed();
+        std::cout << c.name << ": stopped in " << took << " ms\n";
+        EXPECT_TRUE(stopped) << error.toStdString();
+        EXPECT_EQ(killed, c.hung);
+        EXPECT_LT(took, kFarDeadlineMs / 2) << "the stop waited for the deadline";
+        EXPECT_TRUE(processesOf(dataDir).isEmpty());
+        for (qint64 pid : processesOf(dataDir)) {
+            ::kill(pid_t(pid), SIGCONT);
+            ::kill(pid_t(pid), SIGKILL);
+        }
+    }
 }
 
 TEST(PrivateDbServer, ADeepDataFolderGetsItsSocketInTmp)
