@@ -328,6 +328,10 @@ TEST(EndInsideWait, EveryKindOfWaitEndsTheProcess)
             QStringList lines = said(r.output);
             lines.removeAll(QStringLiteral("close"));
             lines.removeAll(QStringLiteral("waiting"));
+            // The pause between download tries may see further tries before
+            // the request on a busy machine; none may come after the wait.
+            while (!lines.isEmpty() && lines.first() == QLatin1String("load"))
+                lines.removeFirst();
             EXPECT_EQ(lines, (QStringList{"after the wait", "save", "shutdown", "main loop ended"})) << out;
         }
     }
