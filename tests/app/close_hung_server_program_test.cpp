@@ -268,7 +268,11 @@ TEST_P(CloseOwnServerStop, TheServerIsGoneBeforeItsOwnBoundAfterTheSavesGaveUp)
     EXPECT_EQ(out.log.contains(QStringLiteral("состояние объектов")), hung) << out.log.toStdString();
     ASSERT_GE(goneMs, 0) << "the server was left running";
     EXPECT_GE(goneMs, Shutdown::kSavesBoundMs) << "the server went before the saves' bound";
-    EXPECT_LT(goneMs, Shutdown::kServerBoundMs) << "the server's stop waited for its own bound after the saves'";
+    // The server's own bound, scaled like every cap on a busy machine: the
+    // private server's own test holds the stop of a hung server to its
+    // grace without a clock this close to the bound.
+    EXPECT_LT(goneMs, testCapMs(Shutdown::kServerBoundMs))
+        << "the server's stop waited for its own bound after the saves'";
     EXPECT_EQ(out.log.contains(QStringLiteral("завершён принудительно")), hung) << out.log.toStdString();
 }
 
