@@ -1,5 +1,6 @@
 #include "shell/windows/tfmadmin.h"
 
+#include "shell/language.h"
 #include "shell/users.h"
 #include "shell/users_store.h"
 
@@ -145,7 +146,10 @@ void TfmAdmin::showEvent(QShowEvent* event)
         const QSignalBlocker block(lbLogins);
         lbLogins->clear();
         btDel->setEnabled(false);
-        showNote(QStringLiteral("Чтение из базы данных..."));
+        // The note every list read on a worker shows meanwhile, in the
+        // interface's language.
+        showNote(Language::instance().windowText(QStringLiteral("Form1"), QStringLiteral("windowRead.reading"),
+                                                 QStringLiteral("Чтение из базы данных...")));
         store_->read();
         if (!store_->reading()) {
             // No database: the users known.
