@@ -43,6 +43,7 @@
 #include "shell/startup_sequence.h"
 #include "shell/startup_clock.h"
 #include "shell/windows/status_panels.h"
+#include "data/users_window_store.h"
 #include "shell/windows/tfmadmin.h"
 #include "shell/windows/tfmautorize.h"
 #include "shell/windows/tfmoptions.h"
@@ -159,6 +160,9 @@ Program::Program(App& app, ProgramOptions options)
         app_.statusLog.Memo_Lines_Add(QStringLiteral("Справочник объектов не прочитан: %1").arg(error));
     });
     QObject::connect(newObjects_.get(), &NewObjectsQueue::added, newObjects_.get(), [this] { listObjectsInAdmin(); });
+    usersStore_ = std::make_unique<UsersWindowStore>(app_.users, *data_);
+    if (auto* admin = app_.forms.fmAdmin.data())
+        admin->setStore(usersStore_.get());
     QObject::connect(stateWriter_.get(), &ObjectStateWriter::saved, stateWriter_.get(),
                      [this](int, int failed, const QString& error) {
                          if (failed > 0)

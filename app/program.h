@@ -47,6 +47,7 @@ class WriteWaits;
 class Shutdown;
 class StartupSequence;
 class UpdaterHandOver;
+class UsersWindowStore;
 struct UpgradeHooks;
 
 // The process itself as the start-up and the end of a run use it. Tests
@@ -137,6 +138,8 @@ public:
     // reloader's signals.
     void reloadObjects(ObjectsReloaded done = {});
     ObjectsReloader& objectsReloader() { return *reloader_; }
+    // Where the administration window reads and stores the users.
+    UsersWindowStore& usersStore() { return *usersStore_; }
     // The objects' states saved as the program runs (after a download, a
     // change on the status board): on the state writer's worker.
     void saveObjectStates();
@@ -223,6 +226,7 @@ private:
     std::unique_ptr<ObjectRights> rights_;
     std::unique_ptr<NewObjectsQueue> newObjects_;
     std::unique_ptr<ObjectsReloader> reloader_;
+    std::unique_ptr<UsersWindowStore> usersStore_;
     std::unique_ptr<ProgramStoreHost> storeHost_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<SettingsWriter> settingsWriter_;

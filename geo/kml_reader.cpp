@@ -1,9 +1,11 @@
 #include "geo/kml_reader.h"
 
 #include "geo/tree_order.h"
+#include "platform/capped_device.h"
 #include "shell/language.h"
 #include "shell/numtext.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -88,11 +90,25 @@ struct Open {
 
 bool KmlTree::read(const QByteArray& bytes, const std::atomic_bool* stop)
 {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return read(buffer, stop);
+}
+
+bool KmlTree::read(QIODevice& in, const std::atomic_bool* stop, qint64 maxBytes)
+{
     nodes_.clear();
     top_.clear();
     points_ = 0;
     error_.clear();
-    QXmlStreamReader x(bytes);
+    const QString tooLong = QStringLiteral("файл больше %1 МБ").arg(maxBytes >> 20);
+    if (!in.isSequential() && in.size() - in.pos() > maxBytes) {
+        error_ = tooLong;
+        return false;
+    }
+    CappedDevice capped(in, maxBytes);
+    QXmlStreamReader x(&capped);
     while (!x.atEnd() && !x.isStartElement())
         x.readNext();
     if (!x.hasError() && x.isStartElement() && x.name().toString().toLower() == u"kml") {
@@ -102,6 +118,9 @@ bool KmlTree::read(const QByteArray& bytes, const std::atomic_bool* stop)
     } else if (!x.hasError()) {
         error_ = QStringLiteral("файл не является KML-файлом (нет элемента kml)");
     }
+    // The cut at the bound ends the XML early: the bound is the reason.
+    if (error_.isEmpty() && capped.over())
+        error_ = tooLong;
     if (error_.isEmpty() && x.hasError())
         error_ = QStringLiteral("строка %1, позиция %2: %3").arg(x.lineNumber()).arg(x.columnNumber()).arg(x.errorString());
     if (!error_.isEmpty()) {

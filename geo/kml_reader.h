@@ -9,10 +9,12 @@
 // and the longitude below it, each captioned with its hemisphere letter.
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 #include <atomic>
 #include <vector>
 
+class QIODevice;
 class QXmlStreamReader;
 
 namespace corvane {
@@ -22,6 +24,17 @@ namespace corvane {
 // most; the limit keeps the tree shown, the bookmark paths and every walk
 // of the tree bounded, and a deeper file is refused with its line.
 inline constexpr int kKmlMaxDepth = 256;
+
+// The longest KML text the reader takes: 32 MiB. Measured with the import
+// window: 10,000 placemarks (a folder, name, description and point each)
+// are 1.7 MB of text and about 40 MB once read and shown; 100,000 are
+// 17 MB and about 600 MB. Real exports, whose descriptions are long HTML
+// shown cut to a short text, cost less for their size. The bound lets in
+// files many times larger than any real bookmark export while what a file
+// can make the window hold stays near a gigabyte. A longer file is refused
+// as soon as the read passes the bound (at once when its size is known),
+// never read whole.
+inline constexpr qint64 kKmlMaxBytes = qint64(32) << 20;
 
 // del_html: characters below 32 become blanks, the first "Подробное
 // описание>>>" goes, every "<...>" tag is removed and the text trimmed.
@@ -43,10 +56,14 @@ public:
     };
 
     // Reads a whole file. False with error() when it is not well-formed
-    // XML, its root element is not kml, or its elements nest deeper than
-    // kKmlMaxDepth below kml (the error names the line); the tree is then
-    // empty. A read on a worker may be given `stop`: once it holds the
-    // read ends soon, false with an empty tree (its error says it stopped).
+    // XML, its root element is not kml, its elements nest deeper than
+    // kKmlMaxDepth below kml (the error names the line), or it is longer
+    // than `maxBytes`; the tree is then empty. The device (open for
+    // reading) is read as the reader goes, never more than `maxBytes` and
+    // one chunk of it. A read on a worker may be given `stop`: once it
+    // holds the read ends soon, false with an empty tree (its error says
+    // it stopped).
+    bool read(QIODevice& in, const std::atomic_bool* stop = nullptr, qint64 maxBytes = kKmlMaxBytes);
     bool read(const QByteArray& bytes, const std::atomic_bool* stop = nullptr);
 
     bool isEmpty() const { return nodes_.empty(); }

@@ -66,33 +66,53 @@ void Users::log(const QString& line) const
     emit logLine(line);
 }
 
+bool Users::readGrantRows(QSqlDatabase db, QVector<grant>* rows, QStringList* notes, QString* error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT id, login, password, granted FROM granted ORDER BY id"))) {
+        *error = userErrorText(q.lastError());
+        return false;
+    }
+    while (q.next()) {
+        grant g;
+        g.rowId = q.value(0).toLongLong();
+        g.login = q.value(1).toString().left(kLoginLength);
+        g.password = q.value(2).toString().left(kLoginLength);
+        const RightsFile file = readRightsFile(q.value(3).toByteArray());
+        g.rights = file.rights;
+        g.objects = file.objects;
+        for (const QString& note : file.notes)
+            *notes << QStringLiteral("Права пользователя \"%1\": %2").arg(g.login, note);
+        *rows << g;
+    }
+    return true;
+}
+
 bool Users::refresh_granted()
 {
-    QVector<grant> list;
-    list << administrator();
+    QVector<grant> rows;
     bool ok = true;
     QSqlDatabase db = openDb();
     if (db.isValid()) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT id, login, password, granted FROM granted ORDER BY id"))) {
-            log(QStringLiteral("Пользователи не прочитаны: %1").arg(q.lastError().text()));
-            ok = false;
-        } else {
-            while (q.next()) {
-                grant g;
-                g.rowId = q.value(0).toLongLong();
-                g.login = q.value(1).toString().left(kLoginLength);
-                g.password = q.value(2).toString().left(kLoginLength);
-                const RightsFile file = readRightsFile(q.value(3).toByteArray());
-                g.rights = file.rights;
-                g.objects = file.objects;
-                for (const QString& note : file.notes)
-                    log(QStringLiteral("Права пользователя \"%1\": %2").arg(g.login, note));
-                list << g;
-            }
+        QStringList notes;
+        QString error;
+        ok = readGrantRows(db, &rows, &notes, &error);
+        for (const QString& note : notes)
+            log(note);
+        if (!ok) {
+            log(QStringLiteral("Пользователи не прочитаны: %1").arg(error));
+            rows.clear();
         }
     }
+    takeGrantRows(rows);
+    return ok;
+}
+
+void Users::takeGrantRows(const QVector<grant>& rows)
+{
+    QVector<grant> list;
+    list << administrator() << rows;
     grants_ = list;
 
     // The logged-in user stays the same person although positions may move.
@@ -110,7 +130,6 @@ bool Users::refresh_granted()
         session_.curUserIndex = found;
     }
     emit grantsRefreshed();
-    return ok;
 }
 
 QList<LoginSwitch> Users::loginSwitches(const QStringList& args)
@@ -230,22 +249,62 @@ bool Users::yep_obj(qint32 idObj) const
     return isValidIndex(i) && grants_[i].objects.contains(idObj);
 }
 
-bool Users::loginTaken(QSqlDatabase& db, const QString& login, qint64 exceptRow, bool* failed) const
+bool Users::loginTaken(QSqlDatabase& db, const QString& login, qint64 exceptRow, QString* error)
 {
-    *failed = false;
-    if (login == adminLogin())
-        return true;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT id, login FROM granted"))) {
-        log(QStringLiteral("Пользователи не прочитаны: %1").arg(q.lastError().text()));
-        *failed = true;
+        *error = QStringLiteral("Пользователи не прочитаны: %1").arg(userErrorText(q.lastError()));
         return false;
     }
     while (q.next())
         if (q.value(0).toLongLong() != exceptRow && q.value(1).toString() == login)
             return true;
     return false;
+}
+
+UserEdit Users::storeUserRow(QSqlDatabase db, const QString& adminLogin, qint64 rowId, const QString& login,
+                             const QString& password, const Rights& rights, const QVector<qint32>& objects,
+                             QString* error)
+{
+    const QString l = login.left(kLoginLength);
+    if (l == adminLogin)
+        return UserEdit::LoginTaken;
+    const bool adding = rowId <= 0;
+    if (loginTaken(db, l, adding ? -1 : rowId, error))
+        return UserEdit::LoginTaken;
+    if (!error->isEmpty())
+        return UserEdit::DatabaseError;
+    QSqlQuery q(db);
+    if (adding) {
+        q.prepare(QStringLiteral("INSERT INTO granted (login, password, granted) VALUES (?, ?, ?)"));
+    } else {
+        q.prepare(QStringLiteral("UPDATE granted SET login = ?, password = ?, granted = ? WHERE id = ?"));
+    }
+    q.addBindValue(l);
+    q.addBindValue(password.left(kLoginLength));
+    q.addBindValue(writeRightsFile(rights, objects));
+    if (!adding)
+        q.addBindValue(rowId);
+    if (!q.exec()) {
+        *error = (adding ? QStringLiteral("Пользователь \"%1\" не добавлен: %2")
+                         : QStringLiteral("Пользователь \"%1\" не сохранен: %2"))
+                     .arg(l, q.lastError().text());
+        return UserEdit::DatabaseError;
+    }
+    return UserEdit::Done;
+}
+
+UserEdit Users::deleteUserRow(QSqlDatabase db, qint64 rowId, const QString& login, QString* error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM granted WHERE id = ?"));
+    q.addBindValue(rowId);
+    if (!q.exec()) {
+        *error = QStringLiteral("Пользователь \"%1\" не удален: %2").arg(login, q.lastError().text());
+        return UserEdit::DatabaseError;
+    }
+    return UserEdit::Done;
 }
 
 UserEdit Users::applyAdministrator(const QString& password)
@@ -270,24 +329,14 @@ UserEdit Users::applyUser(int index, const QString& login, const QString& passwo
         log(QStringLiteral("Пользователь не сохранен: нет подключения к базе данных"));
         return UserEdit::DatabaseError;
     }
-    const QString l = login.left(kLoginLength);
-    bool failed = false;
-    if (loginTaken(db, l, grants_[index].rowId, &failed))
-        return UserEdit::LoginTaken;
-    if (failed)
-        return UserEdit::DatabaseError;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE granted SET login = ?, password = ?, granted = ? WHERE id = ?"));
-    q.addBindValue(l);
-    q.addBindValue(password.left(kLoginLength));
-    q.addBindValue(writeRightsFile(rights, objects));
-    q.addBindValue(grants_[index].rowId);
-    if (!q.exec()) {
-        log(QStringLiteral("Пользователь \"%1\" не сохранен: %2").arg(l, q.lastError().text()));
-        return UserEdit::DatabaseError;
-    }
-    refresh_granted();
-    return UserEdit::Done;
+    QString error;
+    const UserEdit result =
+        storeUserRow(db, adminLogin(), grants_[index].rowId, login, password, rights, objects, &error);
+    if (result == UserEdit::DatabaseError)
+        log(error);
+    if (result == UserEdit::Done)
+        refresh_granted();
+    return result;
 }
 
 UserEdit Users::addUser(const QString& login, const QString& password, const Rights& rights,
@@ -300,23 +349,13 @@ UserEdit Users::addUser(const QString& login, const QString& password, const Rig
         log(QStringLiteral("Пользователь не добавлен: нет подключения к базе данных"));
         return UserEdit::DatabaseError;
     }
-    const QString l = login.left(kLoginLength);
-    bool failed = false;
-    if (loginTaken(db, l, -1, &failed))
-        return UserEdit::LoginTaken;
-    if (failed)
-        return UserEdit::DatabaseError;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO granted (login, password, granted) VALUES (?, ?, ?)"));
-    q.addBindValue(l);
-    q.addBindValue(password.left(kLoginLength));
-    q.addBindValue(writeRightsFile(rights, objects));
-    if (!q.exec()) {
-        log(QStringLiteral("Пользователь \"%1\" не добавлен: %2").arg(l, q.lastError().text()));
-        return UserEdit::DatabaseError;
-    }
-    refresh_granted();
-    return UserEdit::Done;
+    QString error;
+    const UserEdit result = storeUserRow(db, adminLogin(), 0, login, password, rights, objects, &error);
+    if (result == UserEdit::DatabaseError)
+        log(error);
+    if (result == UserEdit::Done)
+        refresh_granted();
+    return result;
 }
 
 UserEdit Users::deleteUser(int index)
@@ -330,16 +369,13 @@ UserEdit Users::deleteUser(int index)
         log(QStringLiteral("Пользователь не удален: нет подключения к базе данных"));
         return UserEdit::DatabaseError;
     }
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM granted WHERE id = ?"));
-    q.addBindValue(grants_[index].rowId);
-    if (!q.exec()) {
-        log(QStringLiteral("Пользователь \"%1\" не удален: %2")
-                .arg(grants_[index].login, q.lastError().text()));
-        return UserEdit::DatabaseError;
-    }
-    refresh_granted();
-    return UserEdit::Done;
+    QString error;
+    const UserEdit result = deleteUserRow(db, grants_[index].rowId, grants_[index].login, &error);
+    if (result == UserEdit::DatabaseError)
+        log(error);
+    if (result == UserEdit::Done)
+        refresh_granted();
+    return result;
 }
 
 void Users::showEditRefusal(UserEdit result) const

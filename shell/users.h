@@ -90,6 +90,13 @@ public:
     // Emits grantsRefreshed. False when the rows could not be read (the list
     // then holds the administrator alone).
     bool refresh_granted();
+    // The rows of granted (entries 1..n) read on `db`, on any thread: false
+    // with *error when the read failed. Rights files that did not read
+    // whole are named in *notes (one log line each).
+    static bool readGrantRows(QSqlDatabase db, QVector<grant>* rows, QStringList* notes, QString* error);
+    // Rebuilds userGrants from rows read elsewhere (a worker) as
+    // refresh_granted does after its read; emits grantsRefreshed.
+    void takeGrantRows(const QVector<grant>& rows);
 
     // ---- login ----
     // Pairs of consecutive arguments "-u..." "-p..." (switch letters in any
@@ -142,6 +149,14 @@ public:
                      const QVector<qint32>& objects);
     // Deletes user `index` (1..n).
     UserEdit deleteUser(int index);
+    // The statements of an edit of a user row, on `db` and any thread:
+    // `rowId` 0 adds a row, else updates that row; the login is refused
+    // when it is `adminLogin` or another row's. *error says why a
+    // statement failed (DatabaseError).
+    static UserEdit storeUserRow(QSqlDatabase db, const QString& adminLogin, qint64 rowId, const QString& login,
+                                 const QString& password, const Rights& rights, const QVector<qint32>& objects,
+                                 QString* error);
+    static UserEdit deleteUserRow(QSqlDatabase db, qint64 rowId, const QString& login, QString* error);
     // The warning the dialog shows for a refused edit (LoginTaken,
     // LoggedInUser); nothing for the others.
     void showEditRefusal(UserEdit result) const;
@@ -158,8 +173,8 @@ private:
     grant administrator() const;
     QSqlDatabase openDb() const;
     void log(const QString& line) const;
-    // True when `login` is the administrator's or another row's (not `exceptRow`).
-    bool loginTaken(QSqlDatabase& db, const QString& login, qint64 exceptRow, bool* failed) const;
+    // True when `login` is another row's (not `exceptRow`).
+    static bool loginTaken(QSqlDatabase& db, const QString& login, qint64 exceptRow, QString* error);
 
     Settings& settings_;
     Session& session_;

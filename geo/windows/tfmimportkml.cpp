@@ -137,7 +137,7 @@ void TfmImportKml::loadFile(const QString& path)
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 a.error = file.errorString();
-            else if (!a.tree.read(file.readAll(), stop.get()))
+            else if (!a.tree.read(file, stop.get()))
                 a.error = a.tree.error();
             return a;
         },

@@ -2,7 +2,8 @@
 // "Импорт закладок из KML-файла (Google Earth)": a KML file shown as a
 // tree ("Файл"), then one bookmark inserted per placemark ("Импорт"), each
 // inserted one listed in the memo. A file that is not well-formed, not
-// KML, or nested deeper than the reader's limit (kKmlMaxDepth) is refused
+// KML, nested deeper than the reader's limit (kKmlMaxDepth) or longer than
+// its bound (kKmlMaxBytes, refused without reading it whole) is refused
 // with one message naming why and nothing can be imported from it. The
 // file is read and parsed on a worker while the busy panel shows and
 // "Файл" and "Импорт" wait; the tree is then filled in slices

@@ -1,11 +1,14 @@
 #include "shell/windows/tfmadmin.h"
 
+#include "shell/language.h"
 #include "shell/users.h"
+#include "shell/users_store.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -92,8 +95,14 @@ TfmAdmin::TfmAdmin(Users* users, QWidget* parent) : QDialog(parent), users_(user
     buttons->addStretch();
     buttons->addWidget(btClose);
 
+    lbRead = new QLabel(this);
+    lbRead->setObjectName(QStringLiteral("lbRead"));
+    lbRead->setWordWrap(true);
+    lbRead->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(lbRead);
     layout->addLayout(buttons);
 
     connect(lbLogins, &QListWidget::currentRowChanged, this, &TfmAdmin::lbLoginsClick);
@@ -106,6 +115,49 @@ TfmAdmin::TfmAdmin(Users* users, QWidget* parent) : QDialog(parent), users_(user
         connect(users_, &Users::grantsRefreshed, this, &TfmAdmin::fillLogins);
         fillLogins();
     }
+}
+
+void TfmAdmin::setStore(UsersStore* store)
+{
+    if (store_)
+        disconnect(store_, nullptr, this, nullptr);
+    store_ = store;
+    if (!store)
+        return;
+    connect(store, &UsersStore::readFailed, this, &TfmAdmin::showNote);
+    connect(store, &UsersStore::listed, this, [this] { showNote(QString()); });
+    connect(store, &UsersStore::written, this, [this](UserEdit result) {
+        if (users_)
+            users_->showEditRefusal(result);
+    });
+}
+
+void TfmAdmin::showNote(const QString& text)
+{
+    lbRead->setText(text);
+    lbRead->setVisible(!text.isEmpty());
+}
+
+void TfmAdmin::showEvent(QShowEvent* event)
+{
+    if (store_) {
+        // The list shows what the read brings; until then it is empty and
+        // the note says why.
+        const QSignalBlocker block(lbLogins);
+        lbLogins->clear();
+        btDel->setEnabled(false);
+        // The note every list read on a worker shows meanwhile, in the
+        // interface's language.
+        showNote(Language::instance().windowText(QStringLiteral("Form1"), QStringLiteral("windowRead.reading"),
+                                                 QStringLiteral("Чтение из базы данных...")));
+        store_->read();
+        if (!store_->reading()) {
+            // No database: the users known.
+            showNote(QString());
+            fillLogins();
+        }
+    }
+    QDialog::showEvent(event);
 }
 
 void TfmAdmin::fillLogins()
@@ -200,6 +252,20 @@ void TfmAdmin::btApplyClick()
         users_->applyAdministrator(edPassword->text());
         return;
     }
+    if (store_) {
+        if (edLogin->text().trimmed().isEmpty()) {
+            users_->showEditRefusal(UserEdit::EmptyLogin);
+            return;
+        }
+        UsersStore::Change change;
+        change.rowId = users_->user(i).rowId;
+        change.login = edLogin->text();
+        change.password = edPassword->text();
+        change.rights = shownRights();
+        change.objects = checkedObjects();
+        store_->write(change);
+        return;
+    }
     users_->showEditRefusal(
         users_->applyUser(i, edLogin->text(), edPassword->text(), shownRights(), checkedObjects()));
 }
@@ -208,6 +274,19 @@ void TfmAdmin::btAddClick()
 {
     if (!users_)
         return;
+    if (store_) {
+        if (edLogin->text().trimmed().isEmpty()) {
+            users_->showEditRefusal(UserEdit::EmptyLogin);
+            return;
+        }
+        UsersStore::Change change;
+        change.login = edLogin->text();
+        change.password = edPassword->text();
+        change.rights = shownRights();
+        change.objects = checkedObjects();
+        store_->write(change);
+        return;
+    }
     users_->showEditRefusal(
         users_->addUser(edLogin->text(), edPassword->text(), shownRights(), checkedObjects()));
 }
@@ -217,6 +296,18 @@ void TfmAdmin::btDelClick()
     const int i = selectedUser();
     if (!users_ || !users_->isValidIndex(i) || Users::isAdministrator(i))
         return;
+    if (store_) {
+        if (i == users_->current()) {
+            users_->showEditRefusal(UserEdit::LoggedInUser);
+            return;
+        }
+        UsersStore::Change change;
+        change.rowId = users_->user(i).rowId;
+        change.login = users_->user(i).login;
+        change.remove = true;
+        store_->write(change);
+        return;
+    }
     users_->showEditRefusal(users_->deleteUser(i));
 }
 

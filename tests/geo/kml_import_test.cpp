@@ -2,7 +2,8 @@
 // names, descriptions and positions, the duplicate test, the rules for
 // quotes and "|", refused files that change nothing, placemarks without a
 // readable point skipped and named, and files nested past the reader's
-// depth limit refused with their line while one at the limit still reads.
+// depth limit refused with their line while one at the limit still reads;
+// files longer than the reader's bound are refused without being read whole.
 // The window reads its file on a worker and fills its tree in slices: the
 // tree it shows is the file's, the main thread runs while the file is
 // read, and closing the window while it reads or fills is safe.
@@ -12,6 +13,7 @@
 #include "platform/worker_threads.h"
 #include "tests/support/run_events.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSemaphore>
@@ -183,6 +185,86 @@ TEST(KmlReader, ATreeAtTheLimitKeepsItsOrderAndPaths)
     EXPECT_EQ(p[0].name, QStringLiteral("p"));
     EXPECT_TRUE(p[0].positioned);
     EXPECT_DOUBLE_EQ(p[0].lat, 55);
+}
+
+// A source of bytes read as a pipe is: `head`, then, when endless, `fill`
+// for ever. It counts what it has handed out.
+class PipeSource : public QIODevice {
+public:
+    PipeSource(QByteArray head, bool endless) : head_(std::move(head)), endless_(endless)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 served() const { return served_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        qint64 n = 0;
+        while (n < maxSize && (served_ < head_.size() || endless_)) {
+            data[n++] = served_ < head_.size() ? head_[served_] : 'a';
+            ++served_;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray head_;
+    bool endless_;
+    qint64 served_ = 0;
+};
+
+// A kml text of exactly `size` bytes with one placemark, padded by blanks.
+QByteArray kmlOfSize(qint64 size)
+{
+    QByteArray out = "<kml><Folder><name>F</name>" + kDeepPlacemark;
+    const QByteArray end = "</Folder></kml>\n";
+    out += QByteArray(size - out.size() - end.size(), ' ');
+    return out + end;
+}
+
+// A text longer than the bound is refused with the bound named, and the
+// read stops soon after the bound: a pipe that never ends is read only a
+// little past it, a file whose size is known is not read at all. A text of
+// exactly the bound still reads.
+TEST(KmlReader, ATextLongerThanItsBoundIsRefusedWithoutBeingReadWhole)
+{
+    constexpr qint64 bound = qint64(1) << 20;
+    const QString refused = QStringLiteral("файл больше 1 МБ");
+    struct Case {
+        const char* what;
+        QByteArray head;
+        bool endless;
+        bool ok;
+    } cases[] = {
+        {"exactly the bound", kmlOfSize(bound), false, true},
+        {"one byte past the bound", kmlOfSize(bound + 1), false, false},
+        {"a text that never ends", "<kml><Folder><name>", true, false},
+        {"a comment that never ends", "<kml><!--", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PipeSource source(c.head, c.endless);
+        KmlTree t;
+        EXPECT_EQ(t.read(source, nullptr, bound), c.ok) << t.error().toStdString();
+        if (c.ok) {
+            EXPECT_EQ(t.points(), 1);
+            continue;
+        }
+        EXPECT_EQ(t.error(), refused);
+        EXPECT_TRUE(t.isEmpty());
+        EXPECT_LE(source.served(), bound + 64 * 1024) << "read on far past the bound";
+    }
+
+    QBuffer file;
+    file.setData(kmlOfSize(bound + 1));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    KmlTree t;
+    EXPECT_FALSE(t.read(file, nullptr, bound));
+    EXPECT_EQ(t.error(), refused);
+    EXPECT_EQ(file.pos(), 0) << "a file known to be too long is refused unread";
 }
 
 class KmlImport : public test::BookmarkEditFixture {
@@ -484,6 +566,36 @@ TEST_F(KmlImport, ADeeplyNestedFileIsRefusedWithItsLineAndOneAtTheLimitImports)
     const std::vector<Row> rows = table();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].group.count(u'|'), kKmlMaxDepth - 4);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+// The window refuses a file longer than the reader's bound with one
+// message naming the bound, without reading it (a sparse file: its size is
+// the bound and one byte, its blocks mostly unwritten), and a file chosen
+// next still loads.
+TEST_F(KmlImport, AFileLongerThanTheBoundIsRefusedWithItsMessageAndTheNextLoads)
+{
+    TfmImportKml d;
+    FixedConnection connections(params());
+    open(d, connections);
+    const QString hugePath = dir.filePath(QStringLiteral("huge.kml"));
+    {
+        QFile f(hugePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.write("<kml><Folder>") > 0);
+        ASSERT_TRUE(f.resize(kKmlMaxBytes + 1));
+    }
+    EXPECT_FALSE(load(d, hugePath));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, BalloonKind::Error);
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("Файл \"%1\" не прочитан как KML-файл: файл больше 32 МБ").arg(hugePath));
+    EXPECT_EQ(d.TreeView1->topLevelItemCount(), 0);
+    EXPECT_FALSE(d.AdvGlowButton2->isEnabled());
+    EXPECT_TRUE(d.AdvGlowButton1->isEnabled());
+
+    ASSERT_TRUE(load(d, write(kFixture)));
+    EXPECT_EQ(d.Label1->text(), QStringLiteral("Записи:2"));
     EXPECT_EQ(messages.size(), 1u);
 }
 
