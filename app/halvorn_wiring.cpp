@@ -37,6 +37,9 @@ constexpr int kSureTitle = 529;       // "Вы уверены?"
 constexpr int kAckAllText = 530;      // "Отквитировать все неквитированные сообщения Halvorn ..."
 constexpr int kNewEventSound = 0;
 constexpr int kGlobeMs = 250;
+// How the close's list counts the writes that did not land.
+const QString kReceivedEvents = QStringLiteral("событий охраны");
+const QString kAcknowledgements = QStringLiteral("квитирований");
 
 QList<HalvornEventName> currentNames()
 {
@@ -103,7 +106,8 @@ private:
 
 HalvornWiring::HalvornWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, DataModule& data)
     : app_(app), dataModule_(data), form_(&form), map_(map), monitor_(monitor),
-      writes_(std::make_unique<WindowWrite>(QStringLiteral("halvorn_write")))
+      writes_(std::make_unique<WindowWrite>(QStringLiteral("halvorn_write"),
+                                           QStringLiteral("запись в таблицу s_halvorn не завершена")))
 {
     data_.names = currentNames();
     book_ = std::make_unique<HalvornEventBook>(data_, data);
@@ -205,10 +209,10 @@ double HalvornWiring::nowStored() const
 }
 
 template <class Write, class Landed>
-void HalvornWiring::postWrite(Write write, Landed landed)
+void HalvornWiring::postWrite(const QString& kind, Write write, Landed landed)
 {
     writes_->post(
-        dataModule_.localParams(),
+        kind, dataModule_.localParams(),
         [write = std::move(write)](const DatabaseConnection& db, QString* error) {
             using Result = std::invoke_result_t<Write&, HalvornEvents&>;
             HalvornEvents events(db.database());
@@ -220,6 +224,8 @@ void HalvornWiring::postWrite(Write write, Landed landed)
             }
         },
         [this, landed = std::move(landed)](auto result, const QString& error) {
+            // Once closing, a failure is not said here: the close's list
+            // names it (WindowWrite).
             if (app_.session.closing)
                 return;
             if (!error.isEmpty()) {
@@ -259,6 +265,7 @@ void HalvornWiring::itKvitAllHalvornClick()
         return;
     const double now = nowStored();
     postWrite(
+        kAcknowledgements,
         [now](HalvornEvents& events) {
             events.acknowledgeAll(now);
             return true;
@@ -280,6 +287,7 @@ void HalvornWiring::itKvitMessHalvornClick()
     const qint32 id = data_.events[at].id;
     const double now = nowStored();
     postWrite(
+        kAcknowledgements,
         [id, now](HalvornEvents& events) {
             events.acknowledgeOne(id, now);
             return true;
@@ -409,7 +417,7 @@ void HalvornWiring::halvornEvent(const HalvornEvent& e)
     // The time of receipt, not of the write's landing (it can wait on a
     // held table).
     const double received = nowStored();
-    postWrite([e, received](HalvornEvents& events) { return events.store(e, received); },
+    postWrite(kReceivedEvents, [e, received](HalvornEvents& events) { return events.store(e, received); },
               [this, lat = e.lat, lon = e.lon](HalvornEvents::Stored stored) {
                   book_->noteStored(stored);
                   if (stored == HalvornEvents::Stored::Inserted) {

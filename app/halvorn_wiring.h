@@ -13,7 +13,8 @@
 // they came: a write on s_halvorn while another workstation holds it waits
 // until the table is free instead of failing, and the window keeps turning
 // meanwhile. An event keeps the time it was received. When a write lands the
-// map and the counts follow on the main thread; a failure is said there.
+// map and the counts follow on the main thread; a failure is said there, or,
+// once closing, in the close's list of what was not saved.
 //
 // It is the intake's IntakeHalvorn (start-up's reset, lamp and reload) and
 // the lamp tick's LampHalvorn (open count, markers, link lamp, expiry).
@@ -103,9 +104,10 @@ private:
     class ObjectHints;
 
     // Runs `write` on the writes' worker; `landed` on the main thread once it
-    // went well, else the failure is said.
+    // went well, else the failure is said. `kind` is how the close's list
+    // counts it when it does not land.
     template <class Write, class Landed>
-    void postWrite(Write write, Landed landed);
+    void postWrite(const QString& kind, Write write, Landed landed);
 
     App& app_;
     DataModule& dataModule_;

@@ -11,6 +11,7 @@
 #include "shell/daycount.h"
 #include "shell/line_list.h"
 #include "shell/local_time.h"
+#include "shell/shutdown.h"
 #include "tests/app/wired_program_fixture.h"
 #include "tests/support/halvorn_peer.h"
 #include "tests/support/table_lock.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -280,6 +282,32 @@ TEST_F(HalvornWholeProgram, AnEventWhoseWriteFailsIsSaid)
         << app().errorLog.entry(app().errorLog.entryCount() - 1).toStdString();
     ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE s_halvorn_away TO s_halvorn")));
     EXPECT_TRUE(halvorn().mapData().events.isEmpty());
+}
+
+// Events whose writes still wait for a held s_halvorn when the program is
+// closed (SIGTERM's way out): the close ends within its bound without
+// waiting for the table, and its list of what was not saved says how many
+// events were not stored.
+TEST_F(HalvornWholeProgram, EventsWaitingForAHeldTableAtTheCloseAreNamedInItsList)
+{
+    switchOn();
+    test::TableLock lock(wired()->program().data().connection(), QStringLiteral("LOCK TABLES s_halvorn READ"),
+                         testCapMs(kHangCapMs));
+    ASSERT_TRUE(lock.locked());
+    ASSERT_TRUE(peer.send(test::halvorn_peer_event(84, 7, 1, 55.75f, 37.5f, "A", "a")
+                          + test::halvorn_peer_event(19, 8, 2, 55.5f, 37.25f, "B", "b")));
+    ASSERT_TRUE(waitUntil([&] { return halvorn().writes().pending() == 2; }));
+
+    QElapsedTimer clock;
+    clock.start();
+    wired()->program().shutdown().terminationRequested();
+    const qint64 closedMs = clock.elapsed();
+    EXPECT_TRUE(lock.held()) << "the close waited for the table";
+    EXPECT_LT(closedMs, testCapMs(Shutdown::kCloseBoundMs));
+    const QString log = logLines().join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("При закрытии программы не сохранено:\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("\nзапись в таблицу s_halvorn не завершена: событий охраны: 2")))
+        << log.toStdString();
 }
 
 TEST_F(HalvornWholeProgram, AcknowledgeOneTakesTheEventUnderTheClickWithinSevenPixels)
