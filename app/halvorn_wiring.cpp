@@ -4,6 +4,7 @@
 #include "app/map_wiring_monitor.h"
 #include "data/data_module.h"
 #include "data/db_error.h"
+#include "data/window_read.h"
 #include "data/window_write.h"
 #include "intake/windows/halvorn_controls.h"
 #include "intake/windows/tfmconnect_halvorn.h"
@@ -40,6 +41,7 @@ constexpr int kGlobeMs = 250;
 // How the close's list counts the writes that did not land.
 const QString kReceivedEvents = QStringLiteral("событий охраны");
 const QString kAcknowledgements = QStringLiteral("квитирований");
+const QString kExpiries = QStringLiteral("снятий с карты");
 
 QList<HalvornEventName> currentNames()
 {
@@ -107,7 +109,8 @@ private:
 HalvornWiring::HalvornWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, DataModule& data)
     : app_(app), dataModule_(data), form_(&form), map_(map), monitor_(monitor),
       writes_(std::make_unique<WindowWrite>(QStringLiteral("halvorn_write"),
-                                           QStringLiteral("запись в таблицу s_halvorn не завершена")))
+                                           QStringLiteral("запись в таблицу s_halvorn не завершена"))),
+      reads_(std::make_unique<WindowRead>())
 {
     data_.names = currentNames();
     book_ = std::make_unique<HalvornEventBook>(data_, data);
@@ -163,6 +166,7 @@ HalvornWiring::~HalvornWiring()
     // Its outcomes come back here: gone first (a write waiting on a held
     // table is cut, see WindowWrite).
     writes_.reset();
+    reads_.reset();
     if (monitor_.lamps.lamps.parts.halvorn == this)
         monitor_.lamps.lamps.parts.halvorn = nullptr;
     if (app_.seams.intake.halvorn == this)
@@ -319,16 +323,30 @@ void HalvornWiring::refresh_mess_halvorn()
 {
     data_.names = currentNames();
     link_->eventNames = data_.names;
-    if (book_->reload(nowStored()) && app_.settings.soundOn)
-        monitor_.lamps.playSound(kNewEventSound);
-    placeEvents();
-    map_.map.refresh_screen();
+    if (app_.session.noDatabase || app_.session.closing)
+        return;
+    // On a worker: a table another workstation holds keeps the read, not
+    // the window. A read that failed leaves the lists as they were and says
+    // why; one behind a held table fills them once the table is free.
+    const double now = nowStored();
+    reads_->start(
+        dataModule_.localParams(),
+        [now](const DatabaseConnection& db, QString* error) { return HalvornEventBook::read(db, now, error); },
+        [this](HalvornEventBook::Reading reading) {
+            if (book_->apply(std::move(reading)) && app_.settings.soundOn)
+                monitor_.lamps.playSound(kNewEventSound);
+            placeEvents();
+            map_.map.refresh_screen();
+        },
+        [this](const QString& error, bool busy) {
+            app_.Memo_Lines_Add(readFailureText(QStringLiteral("События охраны"), error, busy));
+        });
 }
 
 void HalvornWiring::refresh_obj_halvorn()
 {
-    book_->reloadObjects();
-    placeEvents();
+    // The objects are read with the events.
+    refresh_mess_halvorn();
 }
 
 void HalvornWiring::placeEvents()
@@ -377,7 +395,21 @@ bool HalvornWiring::put_status_halvorn()
 
 bool HalvornWiring::expireHalvornEvent(qint32 id)
 {
-    return book_->expire(id);
+    // On the writes' worker, after the writes before it; the lists are read
+    // again once it has landed. A tick meanwhile does not ask again, and one
+    // after a failure does.
+    if (expiring_.contains(id) || app_.session.closing)
+        return false;
+    expiring_.insert(id);
+    writes_->post(
+        kExpiries, dataModule_.localParams(),
+        [id](const DatabaseConnection& db, QString*) { return HalvornEvents(db.database()).expire(id); },
+        [this, id](bool stored, const QString&) {
+            expiring_.remove(id);
+            if (stored && !app_.session.closing)
+                refresh_mess_halvorn();
+        });
+    return false;
 }
 
 void HalvornWiring::addLogLine(const QString& line)
