@@ -4,6 +4,7 @@
 #include "app/map_wiring_monitor.h"
 #include "data/data_module.h"
 #include "data/db_error.h"
+#include "data/window_read.h"
 #include "data/window_write.h"
 #include "intake/windows/halvorn_controls.h"
 #include "intake/windows/tfmconnect_halvorn.h"
@@ -37,6 +38,10 @@ constexpr int kSureTitle = 529;       // "Вы уверены?"
 constexpr int kAckAllText = 530;      // "Отквитировать все неквитированные сообщения Halvorn ..."
 constexpr int kNewEventSound = 0;
 constexpr int kGlobeMs = 250;
+// How the close's list counts the writes that did not land.
+const QString kReceivedEvents = QStringLiteral("событий охраны");
+const QString kAcknowledgements = QStringLiteral("квитирований");
+const QString kExpiries = QStringLiteral("снятий с карты");
 
 QList<HalvornEventName> currentNames()
 {
@@ -103,7 +108,9 @@ private:
 
 HalvornWiring::HalvornWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, DataModule& data)
     : app_(app), dataModule_(data), form_(&form), map_(map), monitor_(monitor),
-      writes_(std::make_unique<WindowWrite>(QStringLiteral("halvorn_write")))
+      writes_(std::make_unique<WindowWrite>(QStringLiteral("halvorn_write"),
+                                           QStringLiteral("запись в таблицу s_halvorn не завершена"))),
+      reads_(std::make_unique<WindowRead>())
 {
     data_.names = currentNames();
     book_ = std::make_unique<HalvornEventBook>(data_, data);
@@ -159,6 +166,7 @@ HalvornWiring::~HalvornWiring()
     // Its outcomes come back here: gone first (a write waiting on a held
     // table is cut, see WindowWrite).
     writes_.reset();
+    reads_.reset();
     if (monitor_.lamps.lamps.parts.halvorn == this)
         monitor_.lamps.lamps.parts.halvorn = nullptr;
     if (app_.seams.intake.halvorn == this)
@@ -205,10 +213,10 @@ double HalvornWiring::nowStored() const
 }
 
 template <class Write, class Landed>
-void HalvornWiring::postWrite(Write write, Landed landed)
+void HalvornWiring::postWrite(const QString& kind, Write write, Landed landed)
 {
     writes_->post(
-        dataModule_.localParams(),
+        kind, dataModule_.localParams(),
         [write = std::move(write)](const DatabaseConnection& db, QString* error) {
             using Result = std::invoke_result_t<Write&, HalvornEvents&>;
             HalvornEvents events(db.database());
@@ -220,6 +228,8 @@ void HalvornWiring::postWrite(Write write, Landed landed)
             }
         },
         [this, landed = std::move(landed)](auto result, const QString& error) {
+            // Once closing, a failure is not said here: the close's list
+            // names it (WindowWrite).
             if (app_.session.closing)
                 return;
             if (!error.isEmpty()) {
@@ -259,6 +269,7 @@ void HalvornWiring::itKvitAllHalvornClick()
         return;
     const double now = nowStored();
     postWrite(
+        kAcknowledgements,
         [now](HalvornEvents& events) {
             events.acknowledgeAll(now);
             return true;
@@ -280,6 +291,7 @@ void HalvornWiring::itKvitMessHalvornClick()
     const qint32 id = data_.events[at].id;
     const double now = nowStored();
     postWrite(
+        kAcknowledgements,
         [id, now](HalvornEvents& events) {
             events.acknowledgeOne(id, now);
             return true;
@@ -311,16 +323,30 @@ void HalvornWiring::refresh_mess_halvorn()
 {
     data_.names = currentNames();
     link_->eventNames = data_.names;
-    if (book_->reload(nowStored()) && app_.settings.soundOn)
-        monitor_.lamps.playSound(kNewEventSound);
-    placeEvents();
-    map_.map.refresh_screen();
+    if (app_.session.noDatabase || app_.session.closing)
+        return;
+    // On a worker: a table another workstation holds keeps the read, not
+    // the window. A read that failed leaves the lists as they were and says
+    // why; one behind a held table fills them once the table is free.
+    const double now = nowStored();
+    reads_->start(
+        dataModule_.localParams(),
+        [now](const DatabaseConnection& db, QString* error) { return HalvornEventBook::read(db, now, error); },
+        [this](HalvornEventBook::Reading reading) {
+            if (book_->apply(std::move(reading)) && app_.settings.soundOn)
+                monitor_.lamps.playSound(kNewEventSound);
+            placeEvents();
+            map_.map.refresh_screen();
+        },
+        [this](const QString& error, bool busy) {
+            app_.Memo_Lines_Add(readFailureText(QStringLiteral("События охраны"), error, busy));
+        });
 }
 
 void HalvornWiring::refresh_obj_halvorn()
 {
-    book_->reloadObjects();
-    placeEvents();
+    // The objects are read with the events.
+    refresh_mess_halvorn();
 }
 
 void HalvornWiring::placeEvents()
@@ -369,7 +395,21 @@ bool HalvornWiring::put_status_halvorn()
 
 bool HalvornWiring::expireHalvornEvent(qint32 id)
 {
-    return book_->expire(id);
+    // On the writes' worker, after the writes before it; the lists are read
+    // again once it has landed. A tick meanwhile does not ask again, and one
+    // after a failure does.
+    if (expiring_.contains(id) || app_.session.closing)
+        return false;
+    expiring_.insert(id);
+    writes_->post(
+        kExpiries, dataModule_.localParams(),
+        [id](const DatabaseConnection& db, QString*) { return HalvornEvents(db.database()).expire(id); },
+        [this, id](bool stored, const QString&) {
+            expiring_.remove(id);
+            if (stored && !app_.session.closing)
+                refresh_mess_halvorn();
+        });
+    return false;
 }
 
 void HalvornWiring::addLogLine(const QString& line)
@@ -409,7 +449,7 @@ void HalvornWiring::halvornEvent(const HalvornEvent& e)
     // The time of receipt, not of the write's landing (it can wait on a
     // held table).
     const double received = nowStored();
-    postWrite([e, received](HalvornEvents& events) { return events.store(e, received); },
+    postWrite(kReceivedEvents, [e, received](HalvornEvents& events) { return events.store(e, received); },
               [this, lat = e.lat, lon = e.lon](HalvornEvents::Stored stored) {
                   book_->noteStored(stored);
                   if (stored == HalvornEvents::Stored::Inserted) {

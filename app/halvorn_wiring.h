@@ -4,16 +4,20 @@
 // button with its menu pmHalvorn, the lamp panel paNET with imgNet (all
 // built by HalvornControls and put into the main window's source row), the
 // connect window with its globe timer `Timer7` (250 ms, owned here), the
-// settings window with the link log, the events in s_halvorn (read on the
-// data module's connection), their map layer, hints and markers, and the
+// settings window with the link log, the events in s_halvorn (read on a
+// worker with its own connection, WindowRead: a table another workstation
+// holds never keeps the window, a read that failed keeps the lists as they
+// were and says why in the log), their map layer, hints and markers, and the
 // acknowledgements (one from the map's context menu, all from the menu).
 //
 // The received events and the acknowledgements are written off the main
 // thread, on a worker with its own connection (WindowWrite), in the order
-// they came: a write on s_halvorn while another workstation holds it waits
-// until the table is free instead of failing, and the window keeps turning
-// meanwhile. An event keeps the time it was received. When a write lands the
-// map and the counts follow on the main thread; a failure is said there.
+// they came, and so are the lamp tick's expiries: a write on s_halvorn while
+// another workstation holds it waits until the table is free instead of
+// failing, and the window keeps turning meanwhile. An event keeps the time
+// it was received. When a write lands the map and the counts follow on the
+// main thread; a failure is said there, or, once closing, in the close's
+// list of what was not saved.
 //
 // It is the intake's IntakeHalvorn (start-up's reset, lamp and reload) and
 // the lamp tick's LampHalvorn (open count, markers, link lamp, expiry).
@@ -24,6 +28,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 
@@ -43,6 +48,7 @@ class MonitorWiring;
 class TForm1;
 class TfmConnect_halvorn;
 class TfmSetHalvorn;
+class WindowRead;
 class WindowWrite;
 
 class HalvornWiring : public QObject, public HalvornLinkHost, public IntakeHalvorn, public LampHalvorn {
@@ -59,8 +65,10 @@ public:
     QLabel* imgNet() const;
     int lampImage() const { return lampImage_; }
     int unacked() const;
-    // The writes of events and acknowledgements.
+    // The writes of events, acknowledgements and expiries.
     WindowWrite& writes() { return *writes_; }
+    // The reads of the events and objects.
+    WindowRead& reads() { return *reads_; }
 
     // The menu's operations.
     void itViewAllHalvornClick();
@@ -103,9 +111,10 @@ private:
     class ObjectHints;
 
     // Runs `write` on the writes' worker; `landed` on the main thread once it
-    // went well, else the failure is said.
+    // went well, else the failure is said. `kind` is how the close's list
+    // counts it when it does not land.
     template <class Write, class Landed>
-    void postWrite(Write write, Landed landed);
+    void postWrite(const QString& kind, Write write, Landed landed);
 
     App& app_;
     DataModule& dataModule_;
@@ -122,6 +131,9 @@ private:
     QTimer* Timer7_ = nullptr;
     int lampImage_ = 0;
     std::unique_ptr<WindowWrite> writes_;
+    std::unique_ptr<WindowRead> reads_;
+    // The events whose expiry is on its way.
+    QSet<qint32> expiring_;
 };
 
 }  // namespace corvane

@@ -15,6 +15,7 @@
 #include "data/objects_reloader.h"
 #include "data/open_links.h"
 #include "data/settings_writer.h"
+#include "data/window_write.h"
 #include "platform/appdir.h"
 #include "platform/start_again.h"
 #include "platform/worker_call.h"
@@ -149,6 +150,16 @@ void ProgramShutdown::stopWorkers()
         unsaved_ << QStringLiteral("удаление сообщений из будущего не завершено");
         ended = false;
     }
+    // A window's write waiting for a table another workstation holds (or
+    // behind one that does) waits no longer than the other workers; what has
+    // not landed by then, or failed since the close was asked for, is named
+    // here, before the windows go.
+    if (!WindowWrite::finishAll(remainingMs(deadline)) && WindowWrite::giveUpAtClose())
+        ended = false;
+    for (const QString& line : WindowWrite::unsavedAtClose()) {
+        unsaved_ << line;
+        app_.statusLog.Memo_Lines_Add(QStringLiteral("Закрытие программы: ") + line);
+    }
     if (!ended)
         giveUp();
 }
@@ -223,6 +234,7 @@ void ProgramShutdown::endingBegins()
     // A deletion the cut above ends before the close looks at it is said
     // all the same.
     program_.data().badTimeCleaner().closeBegins();
+    WindowWrite::closeBegins();
     // A process put in place of this one (tests) is not this program.
     if (!program_.options_.process)
         ProcessList::markThisProcessEnding();

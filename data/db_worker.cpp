@@ -122,6 +122,13 @@ void DbWorker::post(const ConnectionParams& params, Job job)
         start(QThread::LowPriority);
 }
 
+void DbWorker::dropWaiting()
+{
+    QMutexLocker lock(&m_mutex);
+    m_pending -= int(m_tasks.size());
+    m_tasks.clear();
+}
+
 void DbWorker::run()
 {
     const QString name = ConnectionFactory::uniqueName(m_prefix);

@@ -62,6 +62,10 @@ public:
         QMetaObject::invokeMethod(context, std::forward<F>(done), Qt::QueuedConnection);
     }
 
+    // Drops the jobs not yet started (the one running goes on); jobs posted
+    // later still run.
+    void dropWaiting();
+
     // Jobs posted and not yet ended.
     int pending() const { return m_pending.load(); }
     // How many times the connection was opened (tests: it is reused).

@@ -2,6 +2,7 @@
 
 #include "data/db_error.h"
 #include "intake/halvorn_packet.h"
+#include "shell/database_connection.h"
 #include "shell/daycount.h"
 
 #include <QSqlError>
@@ -10,6 +11,13 @@
 
 namespace corvane {
 namespace {
+
+// A read's failure, for the caller that asked for it.
+void sayFailure(const QSqlQuery& q, QString* error)
+{
+    if (error)
+        *error = userErrorText(q.lastError());
+}
 
 double dayCountOf(const QVariant& v, double fallback)
 {
@@ -60,21 +68,25 @@ HalvornEvents::Stored HalvornEvents::store(const HalvornEvent& e, double now)
     return Stored::Inserted;
 }
 
-int HalvornEvents::openCount()
+int HalvornEvents::openCount(QString* error)
 {
     QSqlQuery q(db_);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM s_halvorn WHERE m_kvit=FALSE")) || !q.next())
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM s_halvorn WHERE m_kvit=FALSE")) || !q.next()) {
+        sayFailure(q, error);
         return 0;
+    }
     return q.value(0).toInt();
 }
 
-QList<HalvornEventRow> HalvornEvents::activeEvents(double now)
+QList<HalvornEventRow> HalvornEvents::activeEvents(double now, QString* error)
 {
     QList<HalvornEventRow> out;
     QSqlQuery q(db_);
     if (!q.exec(QStringLiteral("SELECT id, m_time, m_command, m_ObjectNum, m_ObjectPar, m_Lat, m_Lon, m_Address, "
-                               "m_Name, m_kvit, m_time_kvit FROM s_halvorn WHERE m_active=TRUE ORDER BY m_time")))
+                               "m_Name, m_kvit, m_time_kvit FROM s_halvorn WHERE m_active=TRUE ORDER BY m_time"))) {
+        sayFailure(q, error);
         return out;
+    }
     while (q.next()) {
         HalvornEventRow r;
         r.id = q.value(0).toInt();
@@ -93,13 +105,15 @@ QList<HalvornEventRow> HalvornEvents::activeEvents(double now)
     return out;
 }
 
-QList<HalvornObjectRow> HalvornEvents::objects()
+QList<HalvornObjectRow> HalvornEvents::objects(QString* error)
 {
     QList<HalvornObjectRow> out;
     QSqlQuery q(db_);
     if (!q.exec(QStringLiteral("SELECT DISTINCT m_ObjectNum, m_ObjectPar, m_Lat, m_Lon, m_Name, m_Address "
-                               "FROM s_halvorn")))
+                               "FROM s_halvorn"))) {
+        sayFailure(q, error);
         return out;
+    }
     while (q.next()) {
         HalvornObjectRow r;
         r.object = q.value(0).toInt();

@@ -53,12 +53,15 @@ public:
     // INSERT throws DbError.
     Stored store(const HalvornEvent& e, double now);
 
-    // The unacknowledged rows; 0 when the count fails.
-    int openCount();
-    // The active rows in time order; empty when the query fails.
-    QList<HalvornEventRow> activeEvents(double now);
-    // Every object and partition ever reported; empty when the query fails.
-    QList<HalvornObjectRow> objects();
+    // The reads below answer 0 or an empty list when their query fails, and
+    // then say why in *error when given (lockedTableText() when they gave up
+    // behind a table another workstation holds).
+    // The unacknowledged rows.
+    int openCount(QString* error = nullptr);
+    // The active rows in time order.
+    QList<HalvornEventRow> activeEvents(double now, QString* error = nullptr);
+    // Every object and partition ever reported.
+    QList<HalvornObjectRow> objects(QString* error = nullptr);
 
     // Every open row acknowledged and every row made inactive; throws DbError.
     void acknowledgeAll(double now);

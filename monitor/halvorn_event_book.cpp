@@ -12,21 +12,34 @@ HalvornEvents HalvornEventBook::events() const
     return HalvornEvents(db_.database());
 }
 
-bool HalvornEventBook::reload(double now)
+HalvornEventBook::Reading HalvornEventBook::read(const DatabaseConnection& db, double now, QString* error)
 {
-    HalvornEvents store = events();
-    openCount_ = store.openCount();
+    HalvornEvents store(db.database());
+    Reading r;
+    r.openCount = store.openCount(error);
+    if (error->isEmpty())
+        r.events = store.activeEvents(now, error);
+    if (error->isEmpty())
+        r.objects = store.objects(error);
+    return r;
+}
+
+bool HalvornEventBook::apply(Reading reading)
+{
+    openCount_ = reading.openCount;
     const bool more = unacked_ < openCount_;
     if (more)
         unacked_ = openCount_;
-    data_.events = store.activeEvents(now);
-    reloadObjects();
+    data_.events = std::move(reading.events);
+    data_.objects = std::move(reading.objects);
     return more;
 }
 
-void HalvornEventBook::reloadObjects()
+bool HalvornEventBook::reload(double now)
 {
-    data_.objects = events().objects();
+    QString error;
+    Reading reading = read(db_, now, &error);
+    return error.isEmpty() && apply(std::move(reading));
 }
 
 void HalvornEventBook::acknowledgeAll(double now)
@@ -52,11 +65,6 @@ void HalvornEventBook::acknowledgeAt(int index, double now)
         return;
     events().acknowledgeOne(data_.events[index].id, now);
     noteAcknowledgedOne();
-}
-
-bool HalvornEventBook::expire(qint32 id)
-{
-    return events().expire(id);
 }
 
 HalvornEvents::Stored HalvornEventBook::store(const HalvornEvent& e, double now)

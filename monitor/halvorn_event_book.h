@@ -1,11 +1,12 @@
 #pragma once
 // The security program's events as the program keeps them: the open count,
 // how many of them a sound has already announced, and the active events and
-// known objects that the map layer and the hints read (HalvornMapData). All
-// of it is read from s_halvorn on the main connection; storing,
-// acknowledging and expiring go through here so that the counts follow.
-// A write made elsewhere (on a worker's connection, HalvornEvents) tells the
-// book when it has landed (the note... calls) so that the counts follow too.
+// known objects that the map layer and the hints read (HalvornMapData).
+// The program reads s_halvorn off the main thread (read() on a worker's
+// connection, apply() with its answer); reload() does both on the book's
+// own connection. A write made elsewhere (on a worker's connection,
+// HalvornEvents) tells the book when it has landed (the note... calls) so
+// that the counts follow too.
 #include "intake/halvorn_events.h"
 #include "monitor/halvorn_layer.h"
 
@@ -20,19 +21,30 @@ public:
     int openCount() const { return openCount_; }
     int unacked() const { return unacked_; }
 
-    // The open count, the events active at the stored moment `now` and the
-    // objects read again; true when more events are open than were
+    // What a read of s_halvorn gives: the open count, the events active at
+    // the stored moment `now` and the objects.
+    struct Reading {
+        int openCount = 0;
+        QList<HalvornEventRow> events;
+        QList<HalvornObjectRow> objects;
+    };
+    // On any connection (a worker's); *error says why it failed (the first
+    // failure, lockedTableText() behind a held table), and then the reading
+    // is not to be applied.
+    static Reading read(const DatabaseConnection& db, double now, QString* error);
+    // A reading taken in: true when more events are open than were
     // announced (they count as announced from now on).
+    bool apply(Reading reading);
+
+    // read() and apply() on the book's connection; a failed read leaves
+    // everything as it was.
     bool reload(double now);
-    void reloadObjects();
 
     // Every open event acknowledged: none is left to announce. Throws DbError.
     void acknowledgeAll(double now);
     // The active event at `index` of the data's events acknowledged; throws
     // DbError when it was not stored, and then it is not counted.
     void acknowledgeAt(int index, double now);
-    // The hold time of an acknowledged event has passed.
-    bool expire(qint32 id);
     // An event the link received; throws DbError when it is not stored. An
     // acknowledgement takes one off the announced count.
     HalvornEvents::Stored store(const HalvornEvent& e, double now);

@@ -194,7 +194,9 @@ public:
     virtual int halvornOpenCount() = 0;
     virtual QList<HalvornMark> halvornEvents() = 0;
     virtual bool put_status_halvorn() = 0;  // true when the link lamp changed
-    // m_active := 0 of the event (bound id); false when it could not be stored.
+    // m_active := 0 of the event (bound id); true when it was stored now
+    // (the tick then reads the events again), false when it could not be,
+    // or when it is stored later and its owner reads them again itself.
     virtual bool expireHalvornEvent(qint32 id) = 0;
 };
 

@@ -125,7 +125,8 @@ private:
     ConnectionSource* connections_ = nullptr;
     WindowRead rebuild_;
     WindowRead choices_;
-    WindowWrite writes_{QStringLiteral("schedule_runs_write")};
+    WindowWrite writes_{QStringLiteral("schedule_runs_write"),
+                        QStringLiteral("постановки на расписания не записаны")};
     ScheduleStatusWorker* worker_ = nullptr;
     quint64 serial_ = 0;
 

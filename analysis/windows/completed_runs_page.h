@@ -165,7 +165,9 @@ private:
     CheckedRunsReader reader_;
     WindowRead listRead_;
     WindowRead runRead_;   // the clicked run's evaluation
-    WindowWrite writes_{QStringLiteral("completed_runs_write")};  // the deletions
+    // The deletions.
+    WindowWrite writes_{QStringLiteral("completed_runs_write"),
+                        QStringLiteral("удаление завершенных расписаний не завершено")};
     ReadNote* note_ = nullptr;
     bool awaitingRuns_ = false;
     int reportTag_ = -1;  // the output asked for with the reading

@@ -233,7 +233,7 @@ private:
     WindowRead schedulesRead_;
     WindowRead entriesRead_;
     WindowRead commandRead_;
-    WindowWrite writes_{QStringLiteral("schedule_write")};
+    WindowWrite writes_{QStringLiteral("schedule_write"), QStringLiteral("изменения расписаний не записаны")};
     ReadNote* note_ = nullptr;  // over the lists: what their reads do
 
 public:

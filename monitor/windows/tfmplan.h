@@ -134,7 +134,8 @@ private:
     void change(Write write);
 
     WindowRead read_;
-    WindowWrite writes_{QStringLiteral("service_plan_write")};
+    WindowWrite writes_{QStringLiteral("service_plan_write"),
+                        QStringLiteral("изменения календаря событий не записаны")};
     ReadNote* note_ = nullptr;
     QVector<PlanItem> items_;
 

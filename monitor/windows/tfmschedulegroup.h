@@ -72,7 +72,8 @@ private:
     ConnectionSource* connections_ = nullptr;
     LogSink log_;
     WindowRead read_;
-    WindowWrite writes_{QStringLiteral("schedule_groups_write")};
+    WindowWrite writes_{QStringLiteral("schedule_groups_write"),
+                        QStringLiteral("изменения справочника групп расписаний не записаны")};
     ReadNote* note_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 // and reach the map, the operator acknowledges them, and a coordinate
 // request is answered from the connect window.
 #include "app/halvorn_wiring.h"
+#include "data/window_read.h"
 #include "data/window_write.h"
 #include "intake/windows/tfmconnect_halvorn.h"
 #include "intake/windows/tfmsethalvorn.h"
@@ -11,13 +12,16 @@
 #include "shell/daycount.h"
 #include "shell/line_list.h"
 #include "shell/local_time.h"
+#include "shell/shutdown.h"
 #include "tests/app/wired_program_fixture.h"
 #include "tests/support/halvorn_peer.h"
+#include "tests/support/lock_waits.h"
 #include "tests/support/table_lock.h"
 #include "tests/support/test_caps.h"
 
 #include <QAction>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -92,8 +96,13 @@ protected:
         return out;
     }
 
-    // Waits until the writes of events and acknowledgements have landed.
-    void settleWrites() { ASSERT_TRUE(waitUntil([&] { return halvorn().writes().pending() == 0; })); }
+    // Waits until the writes of events and acknowledgements have landed and
+    // the lists read after them have come.
+    void settleWrites()
+    {
+        ASSERT_TRUE(
+            waitUntil([&] { return halvorn().writes().pending() == 0 && !halvorn().reads().isReading(); }));
+    }
 
     // Sends an event and waits until it is in the map's list.
     void arrive(quint16 code, quint16 object, float lat, float lon)
@@ -280,6 +289,83 @@ TEST_F(HalvornWholeProgram, AnEventWhoseWriteFailsIsSaid)
         << app().errorLog.entry(app().errorLog.entryCount() - 1).toStdString();
     ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE s_halvorn_away TO s_halvorn")));
     EXPECT_TRUE(halvorn().mapData().events.isEmpty());
+}
+
+// Events whose writes still wait for a held s_halvorn when the program is
+// closed (SIGTERM's way out): the close ends within its bound without
+// waiting for the table, and its list of what was not saved says how many
+// events were not stored.
+TEST_F(HalvornWholeProgram, EventsWaitingForAHeldTableAtTheCloseAreNamedInItsList)
+{
+    switchOn();
+    test::TableLock lock(wired()->program().data().connection(), QStringLiteral("LOCK TABLES s_halvorn READ"),
+                         testCapMs(kHangCapMs));
+    ASSERT_TRUE(lock.locked());
+    ASSERT_TRUE(peer.send(test::halvorn_peer_event(84, 7, 1, 55.75f, 37.5f, "A", "a")
+                          + test::halvorn_peer_event(19, 8, 2, 55.5f, 37.25f, "B", "b")));
+    ASSERT_TRUE(waitUntil([&] { return halvorn().writes().pending() == 2; }));
+
+    QElapsedTimer clock;
+    clock.start();
+    wired()->program().shutdown().terminationRequested();
+    const qint64 closedMs = clock.elapsed();
+    EXPECT_TRUE(lock.held()) << "the close waited for the table";
+    EXPECT_LT(closedMs, testCapMs(Shutdown::kCloseBoundMs));
+    const QString log = logLines().join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("При закрытии программы не сохранено:\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("\nзапись в таблицу s_halvorn не завершена: событий охраны: 2")))
+        << log.toStdString();
+}
+
+// With s_halvorn held for writing by another workstation, neither the list's
+// refresh (after an event, on the lamp tick) nor the tick's expiry of an
+// acknowledged event runs a statement on the main connection: the window
+// keeps its list and says why it is not read, and once the table is free
+// the list follows the table.
+TEST_F(HalvornWholeProgram, WithTheTableHeldTheEventsAreReadAndExpiredOffTheMainThread)
+{
+    switchOn();
+    arrive(84, 7, 55.75f, 37.5f);
+    settleWrites();
+    ASSERT_EQ(halvorn().mapData().events.size(), 1);
+    const qint32 first = halvorn().mapData().events[0].id;
+    QSqlQuery idOf(db());
+    ASSERT_TRUE(idOf.exec(QStringLiteral("SELECT CONNECTION_ID()")) && idOf.next());
+    const qint64 mainId = idOf.value(0).toLongLong();
+
+    const ConnectionParams params = wired()->program().data().connection();
+    test::TableLock held(params, QStringLiteral("LOCK TABLES s_halvorn WRITE"), testCapMs(kHangCapMs));
+    ASSERT_TRUE(held.locked());
+    test::LockWaitWatch watch(params);
+    ASSERT_TRUE(watch.watching());
+    const int linesBefore = logLines().size();
+
+    halvorn().refresh_mess_halvorn();
+    halvorn().expireHalvornEvent(first);
+    ASSERT_TRUE(peer.send(test::halvorn_peer_event(19, 8, 2, 55.5f, 37.25f, "B", "b")));
+    // The read gives up behind the table (on its own connection) and says so.
+    ASSERT_TRUE(waitUntil([&] {
+        return logLines().mid(linesBefore).join(u'\n').contains(QStringLiteral("События охраны не прочитаны"));
+    }));
+    EXPECT_TRUE(held.held());
+    EXPECT_TRUE(watch.otherWaitsNow(mainId)) << "nothing waited for the table off the main connection";
+    EXPECT_FALSE(watch.sawWaiting(mainId)) << "the main connection waited for the held table";
+    ASSERT_EQ(halvorn().mapData().events.size(), 1) << "a failed read emptied the list";
+    EXPECT_EQ(halvorn().mapData().events[0].id, first);
+    EXPECT_EQ(halvorn().halvornOpenCount(), 1);
+
+    held.release();
+    ASSERT_TRUE(waitUntil([&] {
+        return halvorn().writes().pending() == 0 && halvorn().mapData().events.size() == 1
+            && halvorn().mapData().events[0].id != first;
+    }));
+    settleWrites();
+    EXPECT_EQ(rows(), QStringList({"1 0 0", "2 1 0"}));
+    ASSERT_EQ(halvorn().mapData().events.size(), 1);
+    EXPECT_EQ(halvorn().mapData().events[0].object, 8);
+    EXPECT_EQ(halvorn().halvornOpenCount(), 2);
+    watch.stop();
+    EXPECT_FALSE(watch.sawWaiting(mainId)) << "the main connection waited for the held table";
 }
 
 TEST_F(HalvornWholeProgram, AcknowledgeOneTakesTheEventUnderTheClickWithinSevenPixels)
