@@ -11,7 +11,7 @@ const QString kWhat = QStringLiteral("Пользователи");
 }  // namespace
 
 UsersWindowStore::UsersWindowStore(Users& users, DataModule& data, QObject* parent)
-    : UsersStore(parent), users_(users), data_(data), read_(this), writes_(QStringLiteral("users_write"), this)
+    : UsersStore(parent), users_(users), data_(data), read_(this), writes_(QStringLiteral("users_write"), QStringLiteral("изменения пользователей не записаны"), this)
 {
 }
 
