@@ -16,6 +16,7 @@
 #include "map/tile_sources.h"
 #include "platform/instance_lock.h"
 #include "shell/app.h"
+#include "shell/busy_table.h"
 #include "shell/language.h"
 #include "shell/settings_store.h"
 #include "shell/shutdown.h"
@@ -184,7 +185,12 @@ void ProgramStartup::restructure_base()
 
 bool ProgramStartup::openTables()
 {
-    return program_.data().connect_to_base();
+    QString busy;
+    if (program_.data().connect_to_base(&busy))
+        return true;
+    if (!busy.isEmpty())
+        throw BusyTableError(busy);  // held, not damaged: the start-up waits for it
+    return false;
 }
 
 void ProgramStartup::repair_tables()

@@ -153,15 +153,18 @@ bool DataModule::openLocal(QString* error, bool* databaseMissing)
     return false;
 }
 
-bool DataModule::connect_to_base()
+bool DataModule::connect_to_base(QString* busyTable)
 {
     if (!isConnected() && !openLocal())
         return false;
     QSqlDatabase connection = db();
     for (const char* table : {"bookmarks", "laidroutes", "gps_objects", "params", "granted", "races"}) {
         QSqlQuery q(connection);
-        if (!q.exec(QStringLiteral("SELECT * FROM ") + QLatin1String(table) + QStringLiteral(" LIMIT 0")))
+        if (!q.exec(QStringLiteral("SELECT * FROM ") + QLatin1String(table) + QStringLiteral(" LIMIT 0"))) {
+            if (busyTable && isLockWaitError(q.lastError().nativeErrorCode()))
+                *busyTable = QLatin1String(table);
             return false;
+        }
     }
     return true;
 }

@@ -98,8 +98,9 @@ public:
 
     // Connects the local connection in use and opens bookmarks, laidroutes,
     // gps_objects, params, granted and races in this order; false at the
-    // first failure.
-    bool connect_to_base();
+    // first failure. When that table is held by another workstation (the
+    // statement gave up waiting for its lock), *busyTable gets its name.
+    bool connect_to_base(QString* busyTable = nullptr);
     // Closes "connection", then "connection_emb".
     void disconnect_base();
 

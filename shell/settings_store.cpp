@@ -3,6 +3,7 @@
 #include "platform/appdir.h"
 #include "platform/key_store.h"
 #include "platform/process_list.h"
+#include "shell/busy_table.h"
 #include "shell/cp1251.h"
 #include "shell/message_balloon.h"
 #include "shell/session.h"
@@ -432,6 +433,10 @@ void SettingsStore::load_params()
     const bool open = m_host->database().isOpen() || m_host->openLocal(&error);
     QSqlDatabase db = m_host->database();
     if (!open || !db.isOpen() || !checkParamsTable(db, &empty, &error)) {
+        // A table another workstation holds is not damaged: no repair; the
+        // start-up waits for it and loads again.
+        if (isBusyTableText(error))
+            throw BusyTableError(QStringLiteral("params"));
         if (!error.isEmpty())
             log(QStringLiteral("Таблица params не открывается: %1").arg(error));
         m_balloon.ask(QString::fromUtf8(kTitleAttention), QString::fromUtf8(kRepairText),
@@ -456,6 +461,8 @@ void SettingsStore::load_params()
     // 5. The rows.
     RowsLoadReport report;
     if (!loadSettingsRows(db, m_settings, &report, m_log, &error)) {
+        if (isBusyTableText(error))
+            throw BusyTableError(QStringLiteral("params"));
         log(QStringLiteral("Настройки не прочитаны из базы данных: %1").arg(error));
         return;
     }

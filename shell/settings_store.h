@@ -144,6 +144,8 @@ public:
 
     // Reads the connection values, connects the database (asking for other
     // values until it connects or the user gives up) and loads the rows.
+    // Throws BusyTableError when table params is held by another
+    // workstation (nothing is repaired then, the defaults stay).
     void load_params();
 
     // Writes params.cip and, when the database is usable, connected and not

@@ -1,13 +1,16 @@
 #include "shell/startup_sequence.h"
 
 #include "shell/app.h"
+#include "shell/busy_table.h"
 #include "shell/daycount.h"
 #include "shell/language.h"
 #include "shell/local_time.h"
 #include "shell/startup_clock.h"
 #include "shell/strings.h"
+#include "platform/worker_call.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +41,15 @@ QString exceptionText(std::exception_ptr e)
     } catch (...) {
         return QStringLiteral("неизвестная ошибка");
     }
+}
+
+// A text of the wait for a held table, in the language shown; the table's
+// name in place of %1 (or "?" when the step did not say it).
+QString busyTableText(const char* key, const char* russian, const QString& table)
+{
+    return Language::instance()
+        .windowText(QStringLiteral("Form1"), QString::fromLatin1(key), QString::fromUtf8(russian))
+        .arg(table.isEmpty() ? QStringLiteral("?") : table);
 }
 
 }  // namespace
@@ -243,7 +255,47 @@ void StartupSequence::failBeforeLogin(const QString& why)
 
 bool StartupSequence::settingsAndDatabase()
 {
+    QElapsedTimer waited;
+    waited.start();
+    QString told;
+    bool toldOnce = false;
+    for (;;) {
+        QString table;
+        const DatabaseSteps done = databaseSteps(&table);
+        if (done != DatabaseSteps::Busy) {
+            if (done == DatabaseSteps::Ready && toldOnce)
+                log(busyTableText("startup.tableFree", "Таблица %1 освободилась, запуск продолжается", told));
+            return done == DatabaseSteps::Ready;
+        }
+        if (waited.elapsed() >= busyTableWaitMs_) {
+            tableStillBusy(table);
+            return false;
+        }
+        if (!toldOnce || table != told) {
+            log(busyTableText("startup.tableWait", "Ожидание: таблица %1 занята другим рабочим местом…", table));
+            told = table;
+            toldOnce = true;
+        }
+        if (!pauseForBusyTable())
+            return false;
+    }
+}
+
+StartupSequence::DatabaseSteps StartupSequence::databaseSteps(QString* busyTable)
+{
     Session& s = app_.session;
+    // A step that gave up waiting for a held table: the table's name when
+    // the step knows it.
+    const auto busy = [busyTable](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const BusyTableError& held) {
+            *busyTable = held.table();
+            return true;
+        } catch (...) {
+            return isBusyTableText(exceptionText(e));
+        }
+    };
     try {
         if (parts_.bookmarks)
             parts_.bookmarks->resetViewJump();
@@ -253,16 +305,18 @@ bool StartupSequence::settingsAndDatabase()
             parts_.program->load_params();
         startup_clock::mark("settings loaded");
     } catch (...) {
+        if (busy(std::current_exception()))
+            return s.closing ? DatabaseSteps::Ended : DatabaseSteps::Busy;
         databaseUnusable(exceptionText(std::current_exception()));
-        return false;
+        return DatabaseSteps::Ended;
     }
     if (s.closing)
-        return false;  // the settings store has ended the program itself
+        return DatabaseSteps::Ended;  // the settings store has ended the program itself
 
     app_.settings.seasonalTime = false;
 
     if (!connected())
-        return true;  // start-up goes on without data
+        return DatabaseSteps::Ready;  // start-up goes on without data
     try {
         if (parts_.program)
             parts_.program->upgrade_base();
@@ -274,10 +328,32 @@ bool StartupSequence::settingsAndDatabase()
             throw std::runtime_error("таблицы базы данных не открываются");
         startup_clock::mark("tables opened");
     } catch (...) {
+        if (busy(std::current_exception()))
+            return s.closing ? DatabaseSteps::Ended : DatabaseSteps::Busy;
         databaseUnusable(exceptionText(std::current_exception()));
-        return false;
+        return DatabaseSteps::Ended;
     }
-    return !s.closing;
+    return s.closing ? DatabaseSteps::Ended : DatabaseSteps::Ready;
+}
+
+bool StartupSequence::pauseForBusyTable()
+{
+    // The window stays alive while the table is waited for; a close asked
+    // for meanwhile ends the wait and the start-up.
+    EventWait pause;
+    pause.until([] { return false; }, kBusyTableRetryMs);
+    return !pause.gaveUp() && !programClosing() && !app_.session.closing;
+}
+
+void StartupSequence::tableStillBusy(const QString& table)
+{
+    const QString text = busyTableText("startup.tableBusy",
+                                       "Таблица %1 занята другим рабочим местом или заданием обслуживания базы "
+                                       "данных. Запустите программу позже.",
+                                       table);
+    log(text);
+    app_.balloon.ask(restr(kDatabaseTitle), text, BalloonKind::Error, BalloonButtons::Ok);
+    endStartup();
 }
 
 bool StartupSequence::login()

@@ -19,6 +19,12 @@
 // failure while the controls are restored and the views are loaded is
 // logged and start-up goes on; a failure in the final loads reaches the
 // application's exception handler.
+//
+// A table another workstation holds is not a damaged database: when the
+// settings and database steps give up waiting for a table's lock, the
+// sequence says which table it waits for and runs the steps again, the
+// window alive between the tries, for at most kBusyTableWaitMs; past that
+// it says that the table is busy and ends as above, repairing nothing.
 #include "shell/data_source.h"
 
 #include <QDateTime>
@@ -36,6 +42,11 @@
 namespace corvane {
 
 class App;
+
+// How long start-up waits for a table another workstation holds before it
+// gives up, and the pause between its tries.
+inline constexpr int kBusyTableWaitMs = 45000;
+inline constexpr int kBusyTableRetryMs = 500;
 
 // The status panel text of a zone at a moment: the zone's standard name (its
 // daylight name while daylight time runs) in the language of `names` (the
@@ -72,10 +83,16 @@ public:
     static void showTimeZone(App& app, const StartupParts& parts);
     // Steps 6 to 9: false when start-up ended.
     bool settingsAndDatabase();
+    // How long settingsAndDatabase() waits for a held table (tests lower it).
+    void setBusyTableWaitMs(int ms) { busyTableWaitMs_ = ms; }
     // Step 14: false when start-up ended.
     bool login();
 
 private:
+    enum class DatabaseSteps { Ready, Ended, Busy };
+    DatabaseSteps databaseSteps(QString* busyTable);
+    bool pauseForBusyTable();
+    void tableStillBusy(const QString& table);
     bool connected() const;
     void endStartup();
     void databaseUnusable(const QString& why);
@@ -89,6 +106,7 @@ private:
     App& app_;
     StartupParts parts_;
     bool running_ = false;
+    int busyTableWaitMs_ = kBusyTableWaitMs;
     std::unique_ptr<QObject> languageWatch_;  // context of the zone name's language follow-up
 };
 
