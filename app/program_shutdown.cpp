@@ -16,6 +16,7 @@
 #include "data/open_links.h"
 #include "data/settings_writer.h"
 #include "data/window_write.h"
+#include "intake/download_worker.h"
 #include "platform/appdir.h"
 #include "platform/start_again.h"
 #include "platform/worker_call.h"
@@ -127,6 +128,12 @@ void ProgramShutdown::disconnect_base()
 
 void ProgramShutdown::disconnect_remote()
 {
+    // A download the close's request broke off may still wait for a page
+    // from a remote server that hangs: it is stopped here, its remote link
+    // cut within the worker's bounds, so that its wait does not come after
+    // the private server's stop, in the end of the object that owns it.
+    if (!DownloadWorker::stopAll())
+        app_.statusLog.Memo_Lines_Add(QStringLiteral("Закрытие программы: скачивание данных не остановилось и оставлено"));
     program_.data().disconnect_remote();
 }
 

@@ -140,6 +140,13 @@ namespace {
 
 using Event = DownloadWorker::Run::Event;
 
+// Every worker object of the process (made and ended on the main thread).
+QList<DownloadWorker*>& allWorkers()
+{
+    static QList<DownloadWorker*> workers;
+    return workers;
+}
+
 // The sink of the worker's thread: each call goes into what the worker
 // object emits next on the main thread.
 class SignalSink : public DownloadSink {
@@ -258,9 +265,22 @@ DownloadWorker::DownloadWorker(QObject* parent) : QObject(parent)
     qRegisterMetaType<corvane::mess_auto_array>();
     qRegisterMetaType<QVector<corvane::obj>>();
     qRegisterMetaType<QVector<qint32>>();
+    allWorkers().append(this);
 }
 
-DownloadWorker::~DownloadWorker() { stop(); }
+DownloadWorker::~DownloadWorker()
+{
+    allWorkers().removeOne(this);
+    stop();
+}
+
+bool DownloadWorker::stopAll()
+{
+    bool ended = true;
+    for (DownloadWorker* w : allWorkers())
+        ended = w->stop() && ended;
+    return ended;
+}
 
 void DownloadWorker::requestBreak()
 {

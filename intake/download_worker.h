@@ -15,6 +15,12 @@
 // down: a read waiting on a remote server that hangs ends at once) and
 // waits kStopCutMs more. A thread still running after that is let go: it
 // no longer reaches this object and ends on its own.
+//
+// The program's end stops every download still running (stopAll) at its
+// step that lets the remote database go: a download the close's request
+// broke off may still wait for a page from a remote server that hangs, and
+// its wait must not come after the private server's stop, in the end of
+// the object that owns the worker.
 #include "intake/download_job.h"
 #include "intake/download_sink.h"
 #include "intake/service_sock.h"
@@ -55,6 +61,9 @@ public:
     // The program's end: stops the running download within the bounds
     // above. True when its thread has ended, false when it was let go.
     bool stop();
+    // stop() of every worker of this process (main thread): true when
+    // every thread has ended, false when one was let go.
+    static bool stopAll();
 
 signals:
     void status(const QString& line, bool append);

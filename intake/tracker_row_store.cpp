@@ -40,6 +40,11 @@ TrackerRowStore::~TrackerRowStore() { close(); }
 bool TrackerRowStore::open(QString* error)
 {
     close();
+    if (m_abandoned && m_abandoned->load()) {
+        if (error)
+            *error = QStringLiteral("сервер сообщений остановлен");
+        return false;
+    }
     m_name = ConnectionFactory::uniqueName(m_prefix);
     m_db = ConnectionFactory(m_params).openThreadConnection(m_name, error);
     if (!m_db.isOpen())

@@ -28,6 +28,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -66,6 +67,11 @@ public:
     void close();
     // The connection's id on the server (0: not open).
     qint64 connectionId();
+    // The id of the connection as it was opened (0: none yet).
+    qint64 openConnectionId() const { return m_connectionId; }
+    // While *abandoned holds, no connection is opened (again): the store's
+    // owner gave up on it, and a statement killed under it stays undone.
+    void setAbandoned(const std::atomic<bool>* abandoned) { m_abandoned = abandoned; }
 
     struct Packet {
         PendingRows rows;
@@ -119,6 +125,7 @@ private:
     void endLostConnections();
     std::shared_ptr<StoreDoubts> m_doubts;
     qint64 m_connectionId = 0;  // of the open connection
+    const std::atomic<bool>* m_abandoned = nullptr;
 };
 
 }  // namespace corvane

@@ -108,13 +108,20 @@ public:
     }
 
     // On the worker thread: every session ends, the listener closes.
-    void stop()
+    // Bounded (the program's end): the store stops within its bounds; the
+    // number of packets it did not store.
+    qsizetype stop(bool bounded = false)
     {
         if (m_server)
             m_server->close();
-        // Packets already taken are stored and answered before the end.
+        // Packets already taken are stored and answered before the end
+        // (bounded: those the store still got to).
+        qsizetype unstored = 0;
         if (m_store) {
-            m_store->stop();
+            if (bounded)
+                unstored = m_store->stopBounded();
+            else
+                m_store->stop();
             QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
         }
         m_unprovenFrom.clear();
@@ -137,6 +144,7 @@ public:
         publishSessions();
         closeDatabase();
         m_store.reset();
+        return unstored;
     }
 
     void forgetObjects() { m_knownObjects.clear(); }
@@ -827,11 +835,23 @@ bool TrackerServer::start(const TrackerServerConfig& config, QString* error)
 
 void TrackerServer::stop()
 {
+    stopOnce(false);
+}
+
+qsizetype TrackerServer::stopBounded()
+{
+    return stopOnce(true);
+}
+
+qsizetype TrackerServer::stopOnce(bool bounded)
+{
     if (!m_thread)
-        return;
+        return 0;
+    qsizetype unstored = 0;
     if (m_worker) {
         QMetaObject::invokeMethod(
-            m_worker, [this] { m_worker->stop(); }, Qt::BlockingQueuedConnection);
+            m_worker, [this, bounded, &unstored] { unstored = m_worker->stop(bounded); },
+            Qt::BlockingQueuedConnection);
         // Deleted on its own thread as the thread finishes.
         m_worker->deleteLater();
         m_worker = nullptr;
@@ -842,6 +862,7 @@ void TrackerServer::stop()
     m_thread = nullptr;
     m_active = false;
     m_port = 0;
+    return unstored;
 }
 
 void TrackerServer::objectsChanged()

@@ -119,6 +119,11 @@ public:
     bool start(const TrackerServerConfig& config, QString* error = nullptr);
     // Closes every session and the listener, then ends the thread.
     void stop();
+    // The program's end: the same, the rows store stopped within its
+    // bounds (TrackerStore::stopBounded): what it has not stored by then is
+    // given up and the devices are left unanswered (they send it again).
+    // The number of packets not stored.
+    qsizetype stopBounded();
     bool isActive() const { return m_active; }
     // The port listened on (the chosen one when the config asked for 0).
     quint16 port() const { return m_port; }
@@ -169,6 +174,7 @@ signals:
 
 private:
     friend class TrackerWorker;
+    qsizetype stopOnce(bool bounded);
     QThread* m_thread = nullptr;
     TrackerWorker* m_worker = nullptr;
     bool m_active = false;

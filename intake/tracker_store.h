@@ -11,6 +11,15 @@
 // packet is answered at once through its connection's reply line, when it
 // has one; each packet then comes back, stored or not, on the thread of the
 // context given at start, which writes what the line did not.
+//
+// Its stop with a bound (the program's end) never waits longer, whatever
+// the database does (a table another workstation holds, a server that
+// hangs): the threads are told to stop and given kStopGraceMs to store
+// what waits; then no thread opens a connection any more, the statements
+// still running are killed from a connection of their own (its every wait
+// bounded by kStopKillSeconds) and the threads get kStopCutMs more. A
+// thread still running after that is let go: it no longer reaches the
+// store's owner and ends on its own. The packets given up are counted.
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -30,6 +39,12 @@ class TrackerBusyFlag;
 
 class TrackerStore {
 public:
+    // The bounds of stop() with a bound (see above): at most about
+    // kStopGraceMs + kStopKillSeconds + kStopCutMs.
+    static constexpr int kStopGraceMs = 500;
+    static constexpr int kStopKillSeconds = 1;
+    static constexpr int kStopCutMs = 500;
+
     // What the server needs to answer a packet.
     struct Tag {
         quint64 connection = 0;
@@ -83,35 +98,27 @@ public:
     // Stores what waits, then closes the connection and ends the thread.
     // The last batches' `done` calls are then posted to the context.
     void stop();
+    // The program's end: stops within the bounds above. The number of
+    // packets not stored since the stop began: given up, or handed back
+    // unstored (0 when everything that waited was stored).
+    qsizetype stopBounded();
+
+    // What the store threads share (defined with the store); a thread that
+    // was let go keeps it.
+    struct Shared;
 
 private:
     static constexpr int kConnections = 4;
-    void run();
-    // Under the mutex: a waiting packet of a connection none of whose
-    // packets is in a store thread's hands.
-    bool takeable() const;
-    // The batch goes back to the context; its packets leave the thread's hands.
-    void giveBack(Items items, qint64 inserts);
+    static void run(const std::shared_ptr<Shared>& shared);
+    // Kills the statements of the threads still storing, from a connection
+    // of its own whose every wait is bounded.
+    void killStatements();
 
     ConnectionParams m_params;
-    // Shared by the store threads: records of statements lost with their link.
-    std::shared_ptr<StoreDoubts> m_doubts = std::make_shared<StoreDoubts>();
     TrackerBusyFlag& m_busy;
     const std::atomic<bool>& m_keepRows;
-    QObject* m_context = nullptr;
-    Done m_done;
     QVector<QThread*> m_threads;
-    int m_openedCount = 0;
-    int m_active = 0;  // threads storing now (the busy flag is held)
-    QHash<quint64, int> m_inHand;  // connection -> packets in a thread's hands
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    Items m_waiting;
-    bool m_stopping = false;
-    // Start-up: the connections' outcome.
-    bool m_openFailed = false;
-    QString m_openError;
+    std::shared_ptr<Shared> m_shared;
 };
 
 }  // namespace corvane

@@ -71,7 +71,13 @@
 //    keep the process's end waiting: one still running when main() ends
 //    makes the process end at once (platform/worker_threads.h). The
 //    download's worker waits 1 s, then 2 s after the cut
-//    (DownloadWorker::kStopGraceMs, kStopCutMs): at most 3 s of the 10.
+//    (DownloadWorker::kStopGraceMs, kStopCutMs): at most 3 s of the 10,
+//    taken at the close's step that lets the remote database go, before
+//    the private server's stop (whose own wait must not come first). The
+//    tracker server's store waits 0.5 s, then gives up what waits, kills
+//    its statements from a connection of its own (every wait 1 s) and waits
+//    0.5 s more (TrackerStore::kStopGraceMs, kStopKillSeconds, kStopCutMs);
+//    what it did not store is named in the close's list.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QObject>

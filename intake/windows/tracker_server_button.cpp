@@ -119,7 +119,16 @@ void TrackerServerButton::btServerClick(bool down)
         if (form_)
             form_->setTrackingButton(false);
         app_.seams.intake.btAutoTrackingClick(false);
-        server_.stop();
+        if (app_.session.closing) {
+            // The program's end waits for the store within its bounds: a
+            // table another workstation holds, or a server that hangs, does
+            // not keep it; what was not stored is named in the close's list
+            // (the devices, left unanswered, send it again).
+            if (const qsizetype unstored = server_.stopBounded(); unstored > 0)
+                app_.session.stoppedByClose << QStringLiteral("сообщения трекеров не записаны: %1").arg(unstored);
+        } else {
+            server_.stop();
+        }
         // A stopped server stores nothing: its store fault no longer holds.
         if (form_)
             form_->setStoreFault(QString());

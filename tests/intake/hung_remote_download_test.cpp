@@ -28,9 +28,9 @@
 #include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
 #include "tests/support/test_caps.h"
+#include "tests/support/thread_waits.h"
 #include "tests/support/tracker_peer.h"
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -46,35 +46,11 @@ namespace CORVANE_TU {
 
 using test::ExtraDatabase;
 using test::NetworkedServer;
+using test::downloadThreads;
+using test::waitsForBytes;
 
 // Packets in the remote message table: many pages of kServicePage.
 constexpr int kPackets = 4096;
-
-// True while thread `tid` of this process sleeps in a system call that
-// waits for bytes from a socket (read, poll, recvfrom, recvmsg, ppoll).
-bool waitsForBytes(pid_t tid)
-{
-    QFile f(QStringLiteral("/proc/self/task/%1/syscall").arg(tid));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    bool ok = false;
-    const int nr = QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 0).toInt(&ok);
-    return ok && (nr == SYS_read || nr == SYS_poll || nr == SYS_recvfrom || nr == SYS_recvmsg || nr == SYS_ppoll);
-}
-
-// The threads of this process that run a download (the worker names its
-// thread "remote download").
-QVector<pid_t> downloadThreads()
-{
-    QVector<pid_t> found;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "remote download")
-            found.append(pid_t(tid.toInt()));
-    }
-    return found;
-}
 
 // Lets a hung server go after `ms`, unless dismissed first: a fault that
 // waits for the server then ends, and the test says so instead of hanging.
