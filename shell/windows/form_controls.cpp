@@ -10,9 +10,58 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
+#include <QEvent>
 #include <QGroupBox>
+#include <QTabWidget>
 
 namespace corvane {
+
+// Watches the main window's size for FormControls::expectMainWidth.
+class DockWidthOnResize : public QObject {
+public:
+    explicit DockWidthOnResize(TForm1& form1) : QObject(&form1), form1_(form1)
+    {
+        form1.installEventFilter(this);
+    }
+
+    void expect(int width)
+    {
+        width_ = width;
+        take();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &form1_ && event->type() == QEvent::Resize)
+            take();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void take()
+    {
+        // The frame's borders may take a few pixels of the width asked for.
+        constexpr int kFrameSlack = 16;
+        if (width_ <= 0 || form1_.width() + kFrameSlack < width_)
+            return;
+        width_ = 0;
+        // Once the window's layout has its new width too.
+        QMetaObject::invokeMethod(this, [this] { reopenFront(); }, Qt::QueuedConnection);
+    }
+
+    // Opened again, the panel in front takes its saved width within the room
+    // the map leaves at the window's new width.
+    void reopenFront()
+    {
+        const auto* tabs = form1_.findChild<QTabWidget*>(QStringLiteral("panels"));
+        if (QWidget* front = tabs ? tabs->currentWidget() : nullptr; front && form1_.isPanelOpen(front))
+            form1_.setPanelOpen(front, true);
+    }
+
+    TForm1& form1_;
+    int width_ = 0;
+};
 
 QObject* findBoundControl(const App& app, const QString& window, const QString& control)
 {
@@ -115,6 +164,8 @@ void FormControls::setWindowGeometry(const QString& window, const QRect& geometr
     // the geometry it has just saved).
     if (w->isWindow() && (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
+    if (w == form1_ && geometry.width() > 0)
+        expectMainWidth(geometry.width());
     if (geometry.width() > 0 && geometry.height() > 0)
         w->resize(geometry.size());
     // A window's position is its frame's, as windowGeometry reads it.
@@ -126,8 +177,21 @@ void FormControls::setWindowGeometry(const QString& window, const QRect& geometr
 
 void FormControls::setWindowMaximized(const QString& window)
 {
-    if (QWidget* w = widget(window); w && w->isWindow())
-        w->setWindowState(w->windowState() | Qt::WindowMaximized);
+    QWidget* w = widget(window);
+    if (!w || !w->isWindow() || w->isMaximized())
+        return;
+    if (w == form1_)
+        expectMainWidth(ScreenKeeper::availableArea(*w).width());
+    w->setWindowState(w->windowState() | Qt::WindowMaximized);
+}
+
+void FormControls::expectMainWidth(int width)
+{
+    if (!form1_)
+        return;
+    if (!expected_)
+        expected_ = new DockWidthOnResize(*form1_);
+    expected_->expect(width);
 }
 
 void FormControls::setWindowVisible(const QString& window, bool visible)
