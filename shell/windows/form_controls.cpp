@@ -185,6 +185,12 @@ void FormControls::setWindowMaximized(const QString& window)
     w->setWindowState(w->windowState() | Qt::WindowMaximized);
 }
 
+bool FormControls::windowMaximized(const QString& window) const
+{
+    const QWidget* w = widget(window);
+    return w && w->isWindow() && w->isMaximized();
+}
+
 void FormControls::expectMainWidth(int width)
 {
     if (!form1_)

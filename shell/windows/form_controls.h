@@ -38,6 +38,7 @@ public:
     QRect windowGeometry(const QString& window) const override;
     void setWindowGeometry(const QString& window, const QRect& geometry) override;
     void setWindowMaximized(const QString& window) override;
+    bool windowMaximized(const QString& window) const override;
     void setWindowVisible(const QString& window, bool visible) override;
     std::vector<QRect> screens() const override;
     void setRibbonExpanded(bool expanded) override;
