@@ -2,6 +2,7 @@
 
 #include "shell/app.h"
 #include "shell/windows/control_values.h"
+#include "shell/windows/dock_width_on_resize.h"
 #include "shell/windows/frame_position.h"
 #include "shell/windows/screen_keeper.h"
 #include "shell/windows/tform1.h"
@@ -10,58 +11,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
-#include <QEvent>
 #include <QGroupBox>
-#include <QTabWidget>
 
 namespace corvane {
-
-// Watches the main window's size for FormControls::expectMainWidth.
-class DockWidthOnResize : public QObject {
-public:
-    explicit DockWidthOnResize(TForm1& form1) : QObject(&form1), form1_(form1)
-    {
-        form1.installEventFilter(this);
-    }
-
-    void expect(int width)
-    {
-        width_ = width;
-        take();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == &form1_ && event->type() == QEvent::Resize)
-            take();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void take()
-    {
-        // The frame's borders may take a few pixels of the width asked for.
-        constexpr int kFrameSlack = 16;
-        if (width_ <= 0 || form1_.width() + kFrameSlack < width_)
-            return;
-        width_ = 0;
-        // Once the window's layout has its new width too.
-        QMetaObject::invokeMethod(this, [this] { reopenFront(); }, Qt::QueuedConnection);
-    }
-
-    // Opened again, the panel in front takes its saved width within the room
-    // the map leaves at the window's new width.
-    void reopenFront()
-    {
-        const auto* tabs = form1_.findChild<QTabWidget*>(QStringLiteral("panels"));
-        if (QWidget* front = tabs ? tabs->currentWidget() : nullptr; front && form1_.isPanelOpen(front))
-            form1_.setPanelOpen(front, true);
-    }
-
-    TForm1& form1_;
-    int width_ = 0;
-};
 
 QObject* findBoundControl(const App& app, const QString& window, const QString& control)
 {
