@@ -410,6 +410,34 @@ const std::vector<DockPanelBinding>& dockPanelCaptureOrder()
     return table;
 }
 
+const QRect& screenOf(const QRect& r, std::span<const QRect> screens)
+{
+    const QRect* best = &screens[0];
+    qint64 bestArea = 0;
+    for (const QRect& s : screens) {
+        const QRect i = s.intersected(r);
+        const qint64 area = i.isEmpty() ? 0 : qint64(i.width()) * i.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = &s;
+        }
+    }
+    return *best;
+}
+
+QRect maximisedMark(const QRect& area)
+{
+    return area.adjusted(-kMaximisedMargin, -kMaximisedMargin, kMaximisedMargin, kMaximisedMargin);
+}
+
+const QRect* maximisedOn(const QRect& saved, std::span<const QRect> screens)
+{
+    for (const QRect& s : screens)
+        if (saved.topLeft() + QPoint(kMaximisedMargin, kMaximisedMargin) == s.topLeft())
+            return &s;
+    return nullptr;
+}
+
 QRect clampToScreens(const QRect& saved, std::span<const QRect> screens)
 {
     if (screens.empty() || saved.isEmpty())
@@ -417,17 +445,7 @@ QRect clampToScreens(const QRect& saved, std::span<const QRect> screens)
     for (const QRect& s : screens)
         if (s.contains(saved))
             return saved;
-    const QRect* best = &screens[0];
-    qint64 bestArea = 0;
-    for (const QRect& s : screens) {
-        const QRect i = s.intersected(saved);
-        const qint64 area = i.isEmpty() ? 0 : qint64(i.width()) * i.height();
-        if (area > bestArea) {
-            bestArea = area;
-            best = &s;
-        }
-    }
-    const QRect& s = *best;
+    const QRect& s = screenOf(saved, screens);
     QRect r = saved;
     r.setWidth(std::min(r.width(), s.width()));
     r.setHeight(std::min(r.height(), s.height()));
@@ -637,11 +655,17 @@ void WindowState::restoreWindow()
     const QRect never(start.mainWindowLeft, start.mainWindowTop, start.mainWindowWidth, start.mainWindowHeight);
     if (saved == never && !screens.empty()) {
         controls_.setWindowGeometry(name(kMain), screens.front());
+    } else if (const QRect* area = maximisedOn(saved, screens)) {
+        // Saved maximised: maximised on this screen, whatever its size; its
+        // area is the place it has when the user restores it.
+        controls_.setWindowGeometry(name(kMain), *area);
+        controls_.setWindowMaximized(name(kMain));
     } else {
         const QRect placed = clampToScreens(saved, screens);
         controls_.setWindowGeometry(name(kMain), placed);
         // A window saved maximised opens maximised: the window manager then
-        // keeps its frame on the screen whatever its docks hold.
+        // keeps its frame on the screen whatever its docks hold. (Saved so
+        // before the mark: recognised on the screen it filled.)
         if (fillsAScreen(placed, screens))
             controls_.setWindowMaximized(name(kMain));
     }
@@ -736,7 +760,10 @@ void WindowState::get_pos_windows()
             if (open.isValid())
                 s.*(d.open) = open.toBool();
         }
-        const QRect main = controls_.windowGeometry(name(kMain));
+        QRect main = controls_.windowGeometry(name(kMain));
+        if (!main.isNull() && controls_.windowMaximized(name(kMain)))
+            if (const std::vector<QRect> screens = controls_.screens(); !screens.empty())
+                main = maximisedMark(screenOf(main, screens));
         if (!main.isNull()) {
             s.mainWindowTop = main.top();
             s.mainWindowLeft = main.left();

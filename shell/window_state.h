@@ -69,6 +69,8 @@ public:
     virtual void setWindowGeometry(const QString& window, const QRect& geometry) = 0;
     // Maximises a window on its screen (at its showing when it is hidden).
     virtual void setWindowMaximized(const QString& window) = 0;
+    // Whether a window is maximised now.
+    virtual bool windowMaximized(const QString& window) const = 0;
     virtual void setWindowVisible(const QString& window, bool visible) = 0;
     // The available areas of the screens that exist now, the primary first.
     virtual std::vector<QRect> screens() const = 0;
@@ -158,6 +160,20 @@ QRect clampToScreens(const QRect& saved, std::span<const QRect> screens);
 // left corner and its inner size short of the area by no more than a frame
 // (title bar and borders) takes. A maximised window is saved so.
 bool fillsAScreen(const QRect& saved, std::span<const QRect> screens);
+
+// A maximised window is saved as the original environment reports one: the
+// available area it fills grown by this many pixels on every side. Read
+// back on any screen whose area starts at the same corner, it says
+// "maximised" whatever that screen's size; an older reader clamps it onto
+// the screen, where it fills the area and is maximised too.
+inline constexpr int kMaximisedMargin = 8;
+QRect maximisedMark(const QRect& area);
+// The screen a saved rectangle carries the maximised mark for (its area's
+// corner kMaximisedMargin inside the rectangle's); null when none.
+const QRect* maximisedOn(const QRect& saved, std::span<const QRect> screens);
+// The screen `r` overlaps most (the first when it overlaps none); `screens`
+// must not be empty.
+const QRect& screenOf(const QRect& r, std::span<const QRect> screens);
 
 class WindowState {
 public:

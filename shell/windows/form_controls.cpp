@@ -2,6 +2,7 @@
 
 #include "shell/app.h"
 #include "shell/windows/control_values.h"
+#include "shell/windows/dock_width_on_resize.h"
 #include "shell/windows/frame_position.h"
 #include "shell/windows/screen_keeper.h"
 #include "shell/windows/tform1.h"
@@ -115,6 +116,8 @@ void FormControls::setWindowGeometry(const QString& window, const QRect& geometr
     // the geometry it has just saved).
     if (w->isWindow() && (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
+    if (w == form1_ && geometry.width() > 0)
+        expectMainWidth(geometry.width());
     if (geometry.width() > 0 && geometry.height() > 0)
         w->resize(geometry.size());
     // A window's position is its frame's, as windowGeometry reads it.
@@ -126,8 +129,27 @@ void FormControls::setWindowGeometry(const QString& window, const QRect& geometr
 
 void FormControls::setWindowMaximized(const QString& window)
 {
-    if (QWidget* w = widget(window); w && w->isWindow())
-        w->setWindowState(w->windowState() | Qt::WindowMaximized);
+    QWidget* w = widget(window);
+    if (!w || !w->isWindow() || w->isMaximized())
+        return;
+    if (w == form1_)
+        expectMainWidth(ScreenKeeper::availableArea(*w).width());
+    w->setWindowState(w->windowState() | Qt::WindowMaximized);
+}
+
+bool FormControls::windowMaximized(const QString& window) const
+{
+    const QWidget* w = widget(window);
+    return w && w->isWindow() && w->isMaximized();
+}
+
+void FormControls::expectMainWidth(int width)
+{
+    if (!form1_)
+        return;
+    if (!expected_)
+        expected_ = new DockWidthOnResize(*form1_);
+    expected_->expect(width);
 }
 
 void FormControls::setWindowVisible(const QString& window, bool visible)

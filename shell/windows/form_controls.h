@@ -17,6 +17,7 @@ namespace corvane {
 
 class App;
 class TForm1;
+class DockWidthOnResize;
 
 // The control a window-state binding names: a widget or an action of the
 // window with that variable name; null when either does not exist.
@@ -37,6 +38,7 @@ public:
     QRect windowGeometry(const QString& window) const override;
     void setWindowGeometry(const QString& window, const QRect& geometry) override;
     void setWindowMaximized(const QString& window) override;
+    bool windowMaximized(const QString& window) const override;
     void setWindowVisible(const QString& window, bool visible) override;
     std::vector<QRect> screens() const override;
     void setRibbonExpanded(bool expanded) override;
@@ -45,10 +47,17 @@ private:
     QWidget* widget(const QString& window) const;
     QObject* find(const QString& window, const QString& control) const;
     QWidget* dockPanel(const QString& panel) const;
+    // The main window is being made `width` wide by the restore (placed or
+    // maximised; the window manager answers later). The dock panels were
+    // opened before, their saved widths cut to the narrower window of then:
+    // once the window is that wide, the panel in front is opened again at
+    // its saved width (the map still keeping three fifths).
+    void expectMainWidth(int width);
 
     App& app_;
     QPointer<TForm1> form1_;
     std::map<QString, int> widths_;
+    QPointer<DockWidthOnResize> expected_;
 };
 
 }  // namespace corvane

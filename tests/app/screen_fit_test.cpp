@@ -926,6 +926,66 @@ TEST_F(ScreenFitInside, TheRouteLengthBoxShowsEveryLengthWhole)
     }
 }
 
+// The program restarted on the screen of ScreenFitInside: a first run
+// leaves its layout saved at its shutdown, a second one restores it.
+class ScreenFitRestart : public test::ProgramDatabaseTest {
+protected:
+    ScreenFitRestart() : ProgramDatabaseTest(QStringLiteral("scrrst")) { ScreenKeeper::install(); }
+
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty(kChildScreen))
+            GTEST_SKIP() << "runs in the child started by ScreensPeopleHave";
+        ProgramDatabaseTest::SetUp();
+    }
+};
+
+// True once the main window is maximised and as wide as the area.
+bool maximisedAcross(const TForm1* main)
+{
+    return main->isMaximized() && main->frameGeometry().width() >= area().width() - 16;
+}
+
+// The reports and the schedule open at a width the user chose in a
+// maximised window: after a restart the dock comes back at that width and
+// the map keeps three fifths. (The panels are restored while the window
+// still has its first, narrower size; the window is maximised after them.)
+TEST_F(ScreenFitRestart, ASavedDockWidthComesBackInTheMaximisedWindow)
+{
+    constexpr int kChosen = 540;
+    constexpr int kSlack = 4;
+    {
+        test::WiredRun run(server);
+        ASSERT_TRUE(run.started());
+        TForm1* main = run.form1;
+        main->showMaximized();
+        ASSERT_TRUE(test::runEventsUntil([main] { return maximisedAcross(main); }, 20000));
+        for (const char* name : kDockPanels)
+            main->setPanelOpen(main->findChild<QWidget*>(QString::fromLatin1(name)), false);
+        run.app.settings.schedulePanelWidth = kChosen;
+        run.app.settings.reportsPanelWidth = kChosen;
+        main->setPanelOpen(main->findChild<QWidget*>(QStringLiteral("paSchedule")), true);
+        main->setPanelOpen(main->findChild<QWidget*>(QStringLiteral("paReports")), true);
+        auto* dock = main->findChild<QDockWidget*>(QStringLiteral("dkPanels"));
+        ASSERT_NE(dock, nullptr);
+        ASSERT_TRUE(test::runEventsUntil([dock] { return std::abs(dock->width() - kChosen) <= kSlack; }, 10000))
+            << "the first run's dock is " << dock->width() << " px";
+    }
+    test::WiredRun run(server);
+    ASSERT_TRUE(run.started());
+    TForm1* main = run.form1;
+    auto* dock = main->findChild<QDockWidget*>(QStringLiteral("dkPanels"));
+    ASSERT_NE(dock, nullptr);
+    for (const char* name : {"paSchedule", "paReports"})
+        EXPECT_TRUE(main->isPanelOpen(main->findChild<QWidget*>(QString::fromLatin1(name)))) << name;
+    EXPECT_TRUE(test::runEventsUntil([main] { return maximisedAcross(main); }, 20000))
+        << "state " << int(main->windowState()) << ", frame " << where(main->frameGeometry()).toStdString();
+    test::runEventsUntil([dock] { return std::abs(dock->width() - kChosen) <= kSlack; }, 10000);
+    EXPECT_NEAR(dock->width(), kChosen, kSlack) << "window " << main->width() << " px on " << where(area()).toStdString();
+    EXPECT_GE(main->centralWidget()->width(), main->width() * 3 / 5)
+        << "the map beside a dock of " << dock->width() << " px";
+}
+
 // The main window on a 1366 x 768 laptop under a window manager (a real X
 // server), maximised with every dock panel and the player bar open:
 // "Применить" in the options, a switch to English and back, and a restart
@@ -1081,7 +1141,7 @@ void runAt(int width, int height)
     env.insert(kChildScreen, QStringLiteral("%1x%2").arg(width).arg(height));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ScreenFitInside.*")});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ScreenFitInside.*:ScreenFitRestart.*")});
     ASSERT_TRUE(child.waitForStarted(testCapMs(kHangCapMs)));
     ASSERT_TRUE(child.waitForFinished(testCapMs(600000)));
     const QString out = QString::fromUtf8(child.readAll());

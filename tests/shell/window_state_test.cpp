@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QVariant>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -120,6 +121,11 @@ public:
     }
     void setWindowGeometry(const QString& window, const QRect& g) override { geometry[window] = g; }
     void setWindowMaximized(const QString& window) override { maximized.push_back(window); }
+    // A window is maximised from the restore's call on.
+    bool windowMaximized(const QString& window) const override
+    {
+        return std::find(maximized.begin(), maximized.end(), window) != maximized.end();
+    }
     void setWindowVisible(const QString& window, bool v) override { windowVisible[window] = v; }
     std::vector<QRect> screens() const override { return screenList; }
     void setRibbonExpanded(bool expanded) override { ribbonExpanded = expanded; }
@@ -481,6 +487,52 @@ TEST_F(WindowStateTest, MainWindowSavedMaximisedOpensMaximised)
         w.restoreWindow();
         EXPECT_EQ(controls.geometry["Form1"], c.placed) << c.saved.width() << "x" << c.saved.height();
         EXPECT_EQ(controls.maximized.size(), c.maximised ? 1u : 0u) << c.saved.width() << "x" << c.saved.height();
+    }
+}
+
+// A window maximised on one screen, captured, and restored on another
+// screen (a larger monitor, a smaller laptop, the second of two): it opens
+// maximised on that screen, filling it; a window the user sized at the
+// corner keeps its size.
+TEST_F(WindowStateTest, MainWindowMaximisedOnOneScreenOpensMaximisedOnAnother)
+{
+    const std::vector<QRect> laptop{QRect(0, 0, 1366, 768)};
+    const std::vector<QRect> monitor{QRect(0, 0, 1600, 1000)};
+    const std::vector<QRect> two{QRect(0, 0, 1366, 768), QRect(1366, 0, 1920, 1080)};
+    const struct {
+        const char* what;
+        std::vector<QRect> savedOn;
+        QRect saved;  // as the window was saved before, or placed
+        std::vector<QRect> opensOn;
+        bool maximised;
+        QRect placed;
+    } cases[] = {
+        {"maximised laptop on a monitor", laptop, QRect(0, 0, 1366, 749), monitor, true, QRect(0, 0, 1600, 1000)},
+        {"maximised monitor on a laptop", monitor, QRect(0, 0, 1600, 981), laptop, true, QRect(0, 0, 1366, 768)},
+        {"maximised on the second screen", two, QRect(1366, 0, 1920, 1061), two, true, QRect(1366, 0, 1920, 1080)},
+        {"sized at the corner", laptop, QRect(0, 0, 1300, 700), monitor, false, QRect(0, 0, 1300, 700)},
+        {"sized and placed", laptop, QRect(30, 20, 1000, 600), monitor, false, QRect(30, 20, 1000, 600)},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        s.mainWindowLeft = c.saved.left();
+        s.mainWindowTop = c.saved.top();
+        s.mainWindowWidth = c.saved.width();
+        s.mainWindowHeight = c.saved.height();
+        // The run on the first screen: restored, then captured at its end.
+        controls.screenList = c.savedOn;
+        controls.maximized.clear();
+        WindowState first(s, controls, fake.parts());
+        first.restoreWindow();
+        first.get_pos_windows();
+        // The next run, on the other screen.
+        controls.screenList = c.opensOn;
+        controls.maximized.clear();
+        controls.geometry.erase(QStringLiteral("Form1"));
+        WindowState next(s, controls, fake.parts());
+        next.restoreWindow();
+        EXPECT_EQ(controls.maximized.size(), c.maximised ? 1u : 0u) << c.what;
+        EXPECT_EQ(controls.geometry["Form1"], c.placed) << c.what;
     }
 }
 
