@@ -15,6 +15,7 @@
 #include "data/objects_reloader.h"
 #include "data/open_links.h"
 #include "data/settings_writer.h"
+#include "data/window_read.h"
 #include "data/window_write.h"
 #include "platform/appdir.h"
 #include "platform/start_again.h"
@@ -235,6 +236,7 @@ void ProgramShutdown::endingBegins()
     // all the same.
     program_.data().badTimeCleaner().closeBegins();
     WindowWrite::closeBegins();
+    WindowRead::closeBegins();
     // A process put in place of this one (tests) is not this program.
     if (!program_.options_.process)
         ProcessList::markThisProcessEnding();
