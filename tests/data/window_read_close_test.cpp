@@ -115,8 +115,9 @@ TEST_F(WindowReadClose, AnAnswerAfterTheCloseBeganReachesNoCallback)
             EXPECT_EQ(failures[0].busy, c.busy);
             EXPECT_EQ(failures[0].error == lockedTableText(), c.busy) << failures[0].error.toStdString();
         }
-        if (c.close != Close::None)
+        if (c.close != Close::None) {
             EXPECT_FALSE(read.isReading()) << "a read tried again at the close";
+        }
         NestedWaits::resume();
     }
 }
