@@ -15,6 +15,7 @@
 #include "data/objects_reloader.h"
 #include "data/open_links.h"
 #include "data/settings_writer.h"
+#include "data/window_read.h"
 #include "data/window_write.h"
 #include "intake/download_worker.h"
 #include "platform/appdir.h"
@@ -242,6 +243,7 @@ void ProgramShutdown::endingBegins()
     // all the same.
     program_.data().badTimeCleaner().closeBegins();
     WindowWrite::closeBegins();
+    WindowRead::closeBegins();
     // A process put in place of this one (tests) is not this program.
     if (!program_.options_.process)
         ProcessList::markThisProcessEnding();

@@ -3,7 +3,19 @@
 #include "data/main_link.h"
 #include "shell/language.h"
 
+#include <QList>
+
 namespace corvane {
+namespace {
+
+// Every WindowRead alive. Main thread only.
+QList<WindowRead*>& readsAlive()
+{
+    static QList<WindowRead*> list;
+    return list;
+}
+
+}  // namespace
 
 QString busyTableReadText()
 {
@@ -29,9 +41,28 @@ WindowRead::WindowRead(QObject* parent) : QObject(parent)
     retry_.setSingleShot(true);
     retry_.setInterval(kRetryMs);
     connect(&retry_, &QTimer::timeout, this, [this] {
-        if (reading_ && launch_)
+        if (closing())
+            finish();
+        else if (reading_ && launch_)
             launch_();
     });
+    readsAlive().append(this);
+}
+
+WindowRead::~WindowRead()
+{
+    readsAlive().removeOne(this);
+}
+
+void WindowRead::closeBegins()
+{
+    for (WindowRead* r : readsAlive())
+        r->closing_ = true;
+}
+
+bool WindowRead::closing() const
+{
+    return closing_ || NestedWaits::givingUp();
 }
 
 void WindowRead::stop()

@@ -15,6 +15,13 @@
 // arrives after this object is gone (its worker ends on its own: it holds
 // copies only, and its wait for a table is bounded).
 //
+// Once the program is closing (from the close's request on:
+// NestedWaits::givingUp(), then closeBegins(), as for the windows' writes,
+// data/window_write.h), an answer that arrives is dropped, rows or failure:
+// no callback runs, so no window fills, logs or says a failure (the close
+// cuts the links under a read still waiting for a held table, and that is
+// not the read's failure to tell). Nothing is read or tried again then.
+//
 // read(const DatabaseConnection& db, QString* error) -> Rows runs on the
 // worker (a store made on `db` and its lastError(): empty when it went well,
 // lockedTableText() when it gave up behind a held table);
@@ -52,6 +59,12 @@ public:
     static constexpr int kRetryMs = 2000;
 
     explicit WindowRead(QObject* parent = nullptr);
+    ~WindowRead() override;
+
+    // The close of the program has begun: from now on no answer of any
+    // window's read is handed back, and nothing more is read. Main thread
+    // only.
+    static void closeBegins();
 
     template <class Read, class Done, class Failed>
     void start(const ConnectionParams& params, Read read, Done done, Failed failed)
@@ -63,6 +76,8 @@ public:
             bool busy = false;
         };
         stop();
+        if (closing())
+            return;  // nothing is read once the program is closing
         const quint64 generation = generation_;
         reading_ = true;
         auto shared = std::make_shared<Read>(std::move(read));
@@ -78,6 +93,10 @@ public:
             }, [this, onDone, onFailed, generation](Answer a) {
                 if (generation != generation_)
                     return;  // replaced or stopped meanwhile
+                if (closing()) {
+                    finish();  // arrived once the program is closing: unsaid
+                    return;
+                }
                 if (a.error.isEmpty()) {
                     finish();
                     (*onDone)(std::move(a.rows));
@@ -117,8 +136,12 @@ private:
                                    const std::function<void(const DatabaseConnection&, QString*)>& read,
                                    QString* error, bool* busy);
     void finish();
+    // The program is closing: its close was asked for (the waits give up
+    // until it runs) or has begun.
+    bool closing() const;
 
     quint64 generation_ = 0;
+    bool closing_ = false;
     bool reading_ = false;
     bool gaveUp_ = false;
     std::function<void()> launch_;

@@ -4,118 +4,63 @@
 // empty and fills once the table is freed; a change waits off the window
 // with the status bar's notice and lands when the table is freed. No
 // statement of the main connection waits for the table meanwhile.
-#include "app/data_wiring.h"
-#include "app/map_wiring.h"
-#include "app/map_wiring_monitor.h"
-#include "app/map_wiring_objects.h"
-#include "app/program.h"
-#include "app/startup.h"
-#include "app/startup_wiring.h"
 #include "data/data_module.h"
-#include "data/sql_names.h"
 #include "data/users_window_store.h"
-#include "platform/appdir.h"
-#include "shell/app.h"
-#include "shell/params_file.h"
 #include "shell/windows/tfmadmin.h"
 #include "shell/windows/tform1.h"
-#include "tests/app/fake_program_process.h"
-#include "tests/support/fake_power_off.h"
-#include "tests/support/fake_startup.h"
+#include "tests/app/wired_run.h"
 #include "tests/support/lock_waits.h"
-#include "tests/support/private_server_fixture.h"
 #include "tests/support/run_events.h"
 #include "tests/support/table_lock.h"
 #include "tests/support/test_caps.h"
 #include "tests/support/write_wait_told.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace corvane {
 namespace CORVANE_TU {
 
-class UsersWindowProgramTest : public ::testing::Test {
+class UsersWindowProgramTest : public test::ProgramDatabaseTest {
 protected:
+    UsersWindowProgramTest() : ProgramDatabaseTest(QStringLiteral("users")) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        before = appDir();
-        setAppDir(home.path());
-        QString error;
-        server = test::privateServer(&error);
-        ASSERT_NE(server, nullptr) << error.toStdString();
-        dbName = QStringLiteral("users%1").arg(QCoreApplication::applicationPid());
-        ConnectionValues v = defaultConnectionValues(false);
-        v.name = dbName;
-        ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v, &error)) << error.toStdString();
-        startProgram();
+        ProgramDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        run = std::make_unique<test::WiredRun>(server, [this](test::WiredRun& r) {
+            r.app.balloon.setTestHook([this](const BalloonMessage& m) {
+                asked << m.text;
+                return test::okOrYes(m);
+            });
+        });
+        ASSERT_TRUE(run->started());
+        form1 = run->form1;
+        admin = run->app.window<TfmAdmin>(u"fmAdmin");
+        ASSERT_NE(admin, nullptr);
     }
     void TearDown() override
     {
-        if (program && !program->shutdown().hasRun())
-            program->shutdown().close_tarvisk(false, false);
-        startupSteps.reset();
-        objects.reset();
-        monitor.reset();
-        map.reset();
-        serviceLogin.reset();
-        program.reset();
-        if (server)
-            test::execOnServer(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
-        setAppDir(before);
+        run.reset();
+        ProgramDatabaseTest::TearDown();
     }
 
-    void startProgram()
-    {
-        app.statusLog.setLogFilePath(appDir() + QStringLiteral("log.txt"));
-        app.balloon.setTestHook([this](const BalloonMessage& m) {
-            asked << m.text;
-            return int(MessageBalloon::Ok);
-        });
-        createAllWindows(app, {});
-        form1 = app.window<TForm1>(u"Form1");
-        ASSERT_NE(form1, nullptr);
-        ProgramOptions o;
-        o.externalServer = server;
-        o.powerOff = &power;
-        o.process = &process;
-        program = std::make_unique<Program>(app, o);
-        program->wire();
-        serviceLogin = std::make_unique<test::FrameOverride>(program->startup());
-        serviceLogin->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
-        map = wireMap(app, *form1, program->startup(), program->shutdown());
-        monitor = wireMonitor(app, *form1, *map, *program);
-        wireDataModule(app, *monitor, *program);
-        objects = wireObjects(app, *form1, *monitor, *program);
-        startupSteps = wireStartupSteps(app, *form1, *map, *monitor, *program);
-
-        app.session.commandLine = {QString::fromUtf8("-uАдминистратор"), QStringLiteral("-p")};
-        app.session.formsCreated = true;
-        app.mainWindow()->show();
-        QElapsedTimer t;
-        t.start();
-        while (app.session.startupPending && !app.session.closing && t.elapsed() < testCapMs(kHangCapMs))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_FALSE(app.session.startupPending);
-        ASSERT_FALSE(app.session.closing);
-        admin = app.window<TfmAdmin>(u"fmAdmin");
-        ASSERT_NE(admin, nullptr);
-    }
-
+    Program& program() { return run->wired->program(); }
     QStringList column(const QString& sql)
     {
         QStringList out;
-        QSqlQuery q(program->data().db());
+        QSqlQuery q(run->db());
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
         while (q.next())
             out << q.value(0).toString();
@@ -133,23 +78,12 @@ protected:
             out << admin->lbLogins->item(i)->text();
         return out;
     }
-    UsersWindowStore& store() { return program->usersStore(); }
+    UsersWindowStore& store() { return program().usersStore(); }
 
-    QTemporaryDir home;
-    QString before;
-    PrivateDbServer* server = nullptr;
-    QString dbName;
-    test::FakeProgramProcess process;
-    App app;
-    test::FakePowerOff power;
+    std::unique_ptr<test::WiredRun> run;
     TForm1* form1 = nullptr;
     TfmAdmin* admin = nullptr;
-    std::unique_ptr<Program> program;
-    std::unique_ptr<test::FrameOverride> serviceLogin;
-    std::unique_ptr<MapWiring> map;
-    std::unique_ptr<MonitorWiring> monitor;
-    std::unique_ptr<ObjectsWiring> objects;
-    std::unique_ptr<StartupStepsWiring> startupSteps;
+    // The balloon's texts.
     QStringList asked;
 };
 
@@ -161,9 +95,9 @@ TEST_F(UsersWindowProgramTest, OpenedBehindAHeldTableTheWindowSaysWhyItIsEmptyAn
     column(QStringLiteral("INSERT INTO granted (login, password, granted) VALUES ('Петров', '1', '')"));
     const qint64 mainId = mainConnectionId();
     ASSERT_GT(mainId, 0);
-    test::TableLock held(program->data().localParams(), QStringLiteral("LOCK TABLES granted WRITE"), 20000);
+    test::TableLock held(program().data().localParams(), QStringLiteral("LOCK TABLES granted WRITE"), 20000);
     ASSERT_TRUE(held.locked());
-    test::LockWaitWatch watch(program->data().localParams());
+    test::LockWaitWatch watch(program().data().localParams());
     ASSERT_TRUE(watch.watching());
 
     admin->show();
@@ -229,10 +163,10 @@ TEST_F(UsersWindowProgramTest, ChangesBehindAHeldTableWaitWithTheNoticeAndLandWh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A read lock: the login check reads, the row's write waits.
-        test::TableLock lock(program->data().localParams(), QStringLiteral("LOCK TABLES granted READ"),
+        test::TableLock lock(program().data().localParams(), QStringLiteral("LOCK TABLES granted READ"),
                              testCapMs(kHangCapMs));
         ASSERT_TRUE(lock.locked());
-        test::LockWaitWatch watch(program->data().localParams());
+        test::LockWaitWatch watch(program().data().localParams());
         ASSERT_TRUE(watch.watching());
         ticks = 0;
         c.run();
