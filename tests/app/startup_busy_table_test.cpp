@@ -50,11 +50,12 @@ protected:
 };
 
 // Each table the start-up reads on its way to the login: settings, the
-// tables it opens, the users.
+// table only the schema upgrade reads (the seed row of the object groups),
+// the tables it opens, the users.
 TEST_F(StartupBusyTable, AHeldTableIsWaitedForAndTheStartGoesOnOnceItIsFree)
 {
     ASSERT_NO_FATAL_FAILURE(makeDatabase());
-    for (const char* table : {"params", "bookmarks", "granted"}) {
+    for (const char* table : {"params", "sgroups_objects", "bookmarks", "granted"}) {
         SCOPED_TRACE(table);
         const QString name = QString::fromLatin1(table);
         test::TableLock lock(params(), QStringLiteral("LOCK TABLES %1 WRITE").arg(name), testCapMs(120000));
