@@ -5,10 +5,16 @@
 // neither case does it offer or run the repair.
 #include "app/program.h"
 #include "shell/startup_sequence.h"
+#include "shell/users.h"
+#include "shell/windows/tfmautorize.h"
 #include "tests/app/wired_run.h"
 #include "tests/support/table_lock.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -35,6 +41,20 @@ protected:
         test::WiredRun first(server);
         ASSERT_TRUE(first.started());
     }
+
+    // A dispatcher's row in granted, as the administration dialog stores it.
+    void addDispatcher()
+    {
+        ScopedConnection c(params(), QStringLiteral("busystart_users"));
+        ASSERT_TRUE(c.isOpen());
+        QString error;
+        ASSERT_EQ(Users::storeUserRow(c.db(), QString::fromUtf8("Администратор"), 0, kDispatcher, kPassword,
+                                      allRights(), {}, &error),
+                  UserEdit::Done)
+            << error.toStdString();
+    }
+    const QString kDispatcher = QStringLiteral("Диспетчер");
+    const QString kPassword = QStringLiteral("12345");
 
     // A message that announces the repair of a damaged database.
     static bool repairOffered(const QList<BalloonMessage>& shown, const QStringList& log)
@@ -128,6 +148,79 @@ TEST_F(StartupBusyTable, ATableHeldPastTheBoundIsSaidBusyAndNothingIsRepaired)
     EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("Ожидание: таблица granted занята другим рабочим местом")))
         << log.join(u'\n').toStdString();
     EXPECT_GE(took, kBoundMs);  // it did wait for the table before giving up
+}
+
+// The users are read for the login after the tables are open. A dispatcher
+// whose seat finds granted held just then must not be told that his
+// password is wrong (the list would hold the administrator alone): the
+// start-up waits for the table as it does for the others, and the dialog
+// offers his name once the table is free.
+TEST_F(StartupBusyTable, UsersHeldAtTheLoginAreWaitedForNeverAWrongPassword)
+{
+    ASSERT_NO_FATAL_FAILURE(makeDatabase());
+    ASSERT_NO_FATAL_FAILURE(addDispatcher());
+    const QString waitLine = QStringLiteral("Ожидание: таблица granted занята другим рабочим местом");
+
+    std::unique_ptr<test::TableLock> lock;
+    bool heldWhenSaid = false;
+    QStringList offered;  // the logins the dialog listed
+    int tries = 0;        // presses of OK
+    QList<BalloonMessage> shown;
+    QTimer act;
+    test::WiredRun run(
+        server,
+        [&shown](test::WiredRun& r) {
+            r.app.balloon.setTestHook([&shown](const BalloonMessage& m) {
+                shown << m;
+                return test::okOrYes(m);
+            });
+        },
+        [&](test::WiredRun& r) {
+            // The tables are open by now and the users not read yet: the
+            // other seat takes granted, and the dispatcher logs in at the
+            // dialog (no switches).
+            r.login->onShowDataSourceControls = [&](DataSource source) {
+                r.app.session.commandLine.clear();
+                if (!lock) {
+                    lock = std::make_unique<test::TableLock>(params(), QStringLiteral("LOCK TABLES granted WRITE"),
+                                                             testCapMs(120000));
+                    EXPECT_TRUE(lock->locked());
+                }
+                r.login->inner()->showDataSourceControls(source);
+            };
+            act.setInterval(20);
+            QObject::connect(&act, &QTimer::timeout, &act, [&] {
+                if (lock && lock->held() && r.logLines().join(u'\n').contains(waitLine)) {
+                    heldWhenSaid = true;
+                    lock->release();
+                }
+                auto* dialog = qobject_cast<TfmAutorize*>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible())
+                    return;
+                offered.clear();
+                for (int i = 0; i < dialog->cbLogins->count(); ++i)
+                    offered << dialog->cbLogins->itemText(i);
+                const int mine = dialog->cbLogins->findText(kDispatcher);
+                if (mine >= 0)
+                    dialog->cbLogins->setCurrentIndex(mine);
+                dialog->edPassword->setText(kPassword);
+                ++tries;
+                dialog->btOK->click();
+                if (dialog->isVisible())
+                    dialog->reject();  // refused: the dispatcher gives up
+            });
+            act.start();
+        });
+    act.stop();
+    const QStringList log = run.logLines();
+    EXPECT_TRUE(heldWhenSaid) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(offered.contains(kDispatcher)) << offered.join(u',').toStdString();
+    EXPECT_EQ(tries, 1);
+    for (const BalloonMessage& m : shown)
+        EXPECT_NE(m.text, QString::fromUtf8(Users::kWrongPasswordText)) << m.text.toStdString();
+    EXPECT_TRUE(run.started()) << log.join(u'\n').toStdString();
+    EXPECT_EQ(run.app.users.user(run.app.session.curUserIndex).login.toStdString(), kDispatcher.toStdString());
+    EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("Таблица granted освободилась"))) << log.join(u'\n').toStdString();
 }
 
 }  // namespace CORVANE_TU
