@@ -115,39 +115,68 @@ TEST_F(StartupBusyTable, AHeldTableIsWaitedForAndTheStartGoesOnOnceItIsFree)
     }
 }
 
+// granted held from the start (the opening of the tables waits for it) and
+// taken after the tables are open (the read of the users for the login
+// waits for it): past the bound both say the table is busy and end,
+// without a repair and without the login dialog.
 TEST_F(StartupBusyTable, ATableHeldPastTheBoundIsSaidBusyAndNothingIsRepaired)
 {
     ASSERT_NO_FATAL_FAILURE(makeDatabase());
-    test::TableLock lock(params(), QStringLiteral("LOCK TABLES granted WRITE"), testCapMs(120000));
-    ASSERT_TRUE(lock.locked());
+    for (const bool atLogin : {false, true}) {
+        SCOPED_TRACE(atLogin ? "taken after the tables are open" : "held from the start");
+        const auto takeLock = [this] {
+            auto lock = std::make_unique<test::TableLock>(params(), QStringLiteral("LOCK TABLES granted WRITE"),
+                                                          testCapMs(120000));
+            EXPECT_TRUE(lock->locked());
+            return lock;
+        };
+        std::unique_ptr<test::TableLock> lock;
+        if (!atLogin)
+            lock = takeLock();
 
-    constexpr int kBoundMs = 1500;
-    QList<BalloonMessage> shown;
-    QElapsedTimer t;
-    test::WiredRun run(
-        server,
-        [&shown](test::WiredRun& r) {
-            r.app.balloon.setTestHook([&shown](const BalloonMessage& m) {
-                shown << m;
-                return test::okOrYes(m);
+        constexpr int kBoundMs = 1500;
+        QList<BalloonMessage> shown;
+        bool dialogShown = false;
+        QElapsedTimer t;
+        test::WiredRun run(
+            server,
+            [&shown](test::WiredRun& r) {
+                r.app.balloon.setTestHook([&shown](const BalloonMessage& m) {
+                    shown << m;
+                    return test::okOrYes(m);
+                });
+            },
+            [&](test::WiredRun& r) {
+                r.wired->program().startup().setBusyTableWaitMs(kBoundMs);
+                r.login->onShowDataSourceControls = [&](DataSource source) {
+                    if (!lock) {
+                        lock = takeLock();
+                        t.start();
+                    }
+                    r.login->inner()->showDataSourceControls(source);
+                };
+                r.login->onShowLogin = [&dialogShown](int) {
+                    dialogShown = true;
+                    return LoginAnswer{};
+                };
+                if (!atLogin)
+                    t.start();
             });
-        },
-        [&t](test::WiredRun& r) {
-            r.wired->program().startup().setBusyTableWaitMs(kBoundMs);
-            t.start();
-        });
-    const qint64 took = t.elapsed();
-    const QStringList log = run.logLines();
-    EXPECT_TRUE(lock.held()) << "the start-up ended while the table was still held";
-    EXPECT_TRUE(run.app.session.closing);
-    EXPECT_FALSE(run.started());
-    EXPECT_FALSE(repairOffered(shown, log)) << log.join(u'\n').toStdString();
-    ASSERT_FALSE(shown.isEmpty());
-    EXPECT_TRUE(shown.last().text.startsWith(QStringLiteral("Таблица granted занята другим рабочим местом")))
-        << shown.last().text.toStdString();
-    EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("Ожидание: таблица granted занята другим рабочим местом")))
-        << log.join(u'\n').toStdString();
-    EXPECT_GE(took, kBoundMs);  // it did wait for the table before giving up
+        const qint64 took = t.elapsed();
+        const QStringList log = run.logLines();
+        ASSERT_TRUE(lock);
+        EXPECT_TRUE(lock->held()) << "the start-up ended while the table was still held";
+        EXPECT_TRUE(run.app.session.closing);
+        EXPECT_FALSE(run.started());
+        EXPECT_FALSE(dialogShown);
+        EXPECT_FALSE(repairOffered(shown, log)) << log.join(u'\n').toStdString();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.last().text.startsWith(QStringLiteral("Таблица granted занята другим рабочим местом")))
+            << shown.last().text.toStdString();
+        EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("Ожидание: таблица granted занята другим рабочим местом")))
+            << log.join(u'\n').toStdString();
+        EXPECT_GE(took, kBoundMs);  // it did wait for the table before giving up
+    }
 }
 
 // The users are read for the login after the tables are open. A dispatcher
