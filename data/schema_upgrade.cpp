@@ -12,6 +12,7 @@
 #include "data/upgrade_statements.h"
 #include "data/url_templates_v49.h"
 #include "platform/appdir.h"
+#include "shell/busy_table.h"
 #include "shell/settings.h"
 #include "shell/startup_clock.h"
 #include "shell/strings.h"
@@ -287,6 +288,10 @@ void SchemaUpgrade::seedGroup(const QString& table, int restr, const QString& ru
     QSqlDatabase db = m_runner.mainDb();
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + quoteIdentifier(table)) || !q.next()) {
+        // Held by another workstation: the table is there and whole; the
+        // start-up waits for it, naming it, and runs the upgrade again.
+        if (isLockWaitError(q.lastError().nativeErrorCode()))
+            throw BusyTableError(table);
         // No table to seed: the statement that makes it has failed and was logged.
         logFailure(QStringLiteral("Обновление структуры базы: таблица %1 не открыта: %2").arg(table, q.lastError().text()));
         return;
@@ -296,8 +301,11 @@ void SchemaUpgrade::seedGroup(const QString& table, int restr, const QString& ru
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + QStringLiteral(" (name) VALUES (?)"));
     insert.addBindValue(text(restr, russian));
-    if (!insert.exec())
+    if (!insert.exec()) {
+        if (isLockWaitError(insert.lastError().nativeErrorCode()))
+            throw BusyTableError(table);
         throw DbError(QStringLiteral("INSERT INTO ") + table, insert.lastError());
+    }
 }
 
 void SchemaUpgrade::makeCacheFolders()

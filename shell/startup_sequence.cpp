@@ -255,13 +255,18 @@ void StartupSequence::failBeforeLogin(const QString& why)
 
 bool StartupSequence::settingsAndDatabase()
 {
+    return waitWhileBusy([this](QString* busyTable) { return databaseSteps(busyTable); });
+}
+
+bool StartupSequence::waitWhileBusy(const std::function<DatabaseSteps(QString* busyTable)>& steps)
+{
     QElapsedTimer waited;
     waited.start();
     QString told;
     bool toldOnce = false;
     for (;;) {
         QString table;
-        const DatabaseSteps done = databaseSteps(&table);
+        const DatabaseSteps done = steps(&table);
         if (done != DatabaseSteps::Busy) {
             if (done == DatabaseSteps::Ready && toldOnce)
                 log(busyTableText("startup.tableFree", "Таблица %1 освободилась, запуск продолжается", told));
@@ -356,12 +361,26 @@ void StartupSequence::tableStillBusy(const QString& table)
     endStartup();
 }
 
+StartupSequence::DatabaseSteps StartupSequence::readUsers(QString* busyTable)
+{
+    // A failure of another kind is logged and leaves the administrator
+    // alone in the list, as before.
+    bool busy = false;
+    if (app_.users.refresh_granted(&busy) || !busy)
+        return DatabaseSteps::Ready;
+    *busyTable = QStringLiteral("granted");
+    return app_.session.closing ? DatabaseSteps::Ended : DatabaseSteps::Busy;
+}
+
 bool StartupSequence::login()
 {
     Session& s = app_.session;
     Users& users = app_.users;
     try {
-        users.refresh_granted();
+        // Without its rows the list would hold the administrator alone, and
+        // a user's password would be refused as wrong.
+        if (!waitWhileBusy([this](QString* busyTable) { return readUsers(busyTable); }))
+            return false;
         startup_clock::mark("users read");
         int chosen = users.commandLineUser(s.commandLine);
         if (chosen < 0) {

@@ -21,10 +21,11 @@
 // application's exception handler.
 //
 // A table another workstation holds is not a damaged database: when the
-// settings and database steps give up waiting for a table's lock, the
-// sequence says which table it waits for and runs the steps again, the
-// window alive between the tries, for at most kBusyTableWaitMs; past that
-// it says that the table is busy and ends as above, repairing nothing.
+// settings and database steps (or the read of the users for the login)
+// give up waiting for a table's lock, the sequence says which table it
+// waits for and runs the steps again, the window alive between the tries,
+// for at most kBusyTableWaitMs; past that it says that the table is busy
+// and ends as above, repairing nothing.
 #include "shell/data_source.h"
 
 #include <QDateTime>
@@ -37,6 +38,7 @@
 
 #include "shell/startup_parts.h"
 
+#include <functional>
 #include <memory>
 
 namespace corvane {
@@ -83,14 +85,21 @@ public:
     static void showTimeZone(App& app, const StartupParts& parts);
     // Steps 6 to 9: false when start-up ended.
     bool settingsAndDatabase();
-    // How long settingsAndDatabase() waits for a held table (tests lower it).
+    // How long settingsAndDatabase() and login() wait for a held table
+    // (tests lower it).
     void setBusyTableWaitMs(int ms) { busyTableWaitMs_ = ms; }
-    // Step 14: false when start-up ended.
+    // Step 14: false when start-up ended. The users are read first; a
+    // granted table another workstation holds is waited for as the
+    // database steps wait, so the dialog never offers a list without them.
     bool login();
 
 private:
     enum class DatabaseSteps { Ready, Ended, Busy };
+    // Runs `steps` until it is not Busy, saying which table it waits for,
+    // at most busyTableWaitMs_; false when start-up ended.
+    bool waitWhileBusy(const std::function<DatabaseSteps(QString* busyTable)>& steps);
     DatabaseSteps databaseSteps(QString* busyTable);
+    DatabaseSteps readUsers(QString* busyTable);
     bool pauseForBusyTable();
     void tableStillBusy(const QString& table);
     bool connected() const;

@@ -1,5 +1,6 @@
 #include "shell/users.h"
 
+#include "shell/busy_table.h"
 #include "shell/language.h"
 #include "shell/message_balloon.h"
 #include "shell/session.h"
@@ -91,6 +92,13 @@ bool Users::readGrantRows(QSqlDatabase db, QVector<grant>* rows, QStringList* no
 
 bool Users::refresh_granted()
 {
+    return refresh_granted(nullptr);
+}
+
+bool Users::refresh_granted(bool* busy)
+{
+    if (busy)
+        *busy = false;
     QVector<grant> rows;
     bool ok = true;
     QSqlDatabase db = openDb();
@@ -101,7 +109,10 @@ bool Users::refresh_granted()
         for (const QString& note : notes)
             log(note);
         if (!ok) {
-            log(QStringLiteral("Пользователи не прочитаны: %1").arg(error));
+            if (busy && isBusyTableText(error))
+                *busy = true;
+            else
+                log(QStringLiteral("Пользователи не прочитаны: %1").arg(error));
             rows.clear();
         }
     }

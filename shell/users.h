@@ -88,8 +88,12 @@ public:
     // open, every row of granted. The logged-in user stays the same person
     // (found again by row); a user whose row is gone loses every right.
     // Emits grantsRefreshed. False when the rows could not be read (the list
-    // then holds the administrator alone).
+    // then holds the administrator alone). With `busy` given, a read that
+    // gave up because another workstation holds the table sets *busy and
+    // logs nothing (the caller says it and tries again); any other failure
+    // is logged and leaves *busy false.
     bool refresh_granted();
+    bool refresh_granted(bool* busy);
     // The rows of granted (entries 1..n) read on `db`, on any thread: false
     // with *error when the read failed. Rights files that did not read
     // whole are named in *notes (one log line each).

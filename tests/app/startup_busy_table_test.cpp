@@ -5,10 +5,16 @@
 // neither case does it offer or run the repair.
 #include "app/program.h"
 #include "shell/startup_sequence.h"
+#include "shell/users.h"
+#include "shell/windows/tfmautorize.h"
 #include "tests/app/wired_run.h"
 #include "tests/support/table_lock.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -36,6 +42,20 @@ protected:
         ASSERT_TRUE(first.started());
     }
 
+    // A dispatcher's row in granted, as the administration dialog stores it.
+    void addDispatcher()
+    {
+        ScopedConnection c(params(), QStringLiteral("busystart_users"));
+        ASSERT_TRUE(c.isOpen());
+        QString error;
+        ASSERT_EQ(Users::storeUserRow(c.db(), QString::fromUtf8("Администратор"), 0, kDispatcher, kPassword,
+                                      allRights(), {}, &error),
+                  UserEdit::Done)
+            << error.toStdString();
+    }
+    const QString kDispatcher = QStringLiteral("Диспетчер");
+    const QString kPassword = QStringLiteral("12345");
+
     // A message that announces the repair of a damaged database.
     static bool repairOffered(const QList<BalloonMessage>& shown, const QStringList& log)
     {
@@ -50,11 +70,12 @@ protected:
 };
 
 // Each table the start-up reads on its way to the login: settings, the
-// tables it opens, the users.
+// table only the schema upgrade reads (the seed row of the object groups),
+// the tables it opens, the users.
 TEST_F(StartupBusyTable, AHeldTableIsWaitedForAndTheStartGoesOnOnceItIsFree)
 {
     ASSERT_NO_FATAL_FAILURE(makeDatabase());
-    for (const char* table : {"params", "bookmarks", "granted"}) {
+    for (const char* table : {"params", "sgroups_objects", "bookmarks", "granted"}) {
         SCOPED_TRACE(table);
         const QString name = QString::fromLatin1(table);
         test::TableLock lock(params(), QStringLiteral("LOCK TABLES %1 WRITE").arg(name), testCapMs(120000));
@@ -94,15 +115,87 @@ TEST_F(StartupBusyTable, AHeldTableIsWaitedForAndTheStartGoesOnOnceItIsFree)
     }
 }
 
+// granted held from the start (the opening of the tables waits for it) and
+// taken after the tables are open (the read of the users for the login
+// waits for it): past the bound both say the table is busy and end,
+// without a repair and without the login dialog.
 TEST_F(StartupBusyTable, ATableHeldPastTheBoundIsSaidBusyAndNothingIsRepaired)
 {
     ASSERT_NO_FATAL_FAILURE(makeDatabase());
-    test::TableLock lock(params(), QStringLiteral("LOCK TABLES granted WRITE"), testCapMs(120000));
-    ASSERT_TRUE(lock.locked());
+    for (const bool atLogin : {false, true}) {
+        SCOPED_TRACE(atLogin ? "taken after the tables are open" : "held from the start");
+        const auto takeLock = [this] {
+            auto lock = std::make_unique<test::TableLock>(params(), QStringLiteral("LOCK TABLES granted WRITE"),
+                                                          testCapMs(120000));
+            EXPECT_TRUE(lock->locked());
+            return lock;
+        };
+        std::unique_ptr<test::TableLock> lock;
+        if (!atLogin)
+            lock = takeLock();
 
-    constexpr int kBoundMs = 1500;
+        constexpr int kBoundMs = 1500;
+        QList<BalloonMessage> shown;
+        bool dialogShown = false;
+        QElapsedTimer t;
+        test::WiredRun run(
+            server,
+            [&shown](test::WiredRun& r) {
+                r.app.balloon.setTestHook([&shown](const BalloonMessage& m) {
+                    shown << m;
+                    return test::okOrYes(m);
+                });
+            },
+            [&](test::WiredRun& r) {
+                r.wired->program().startup().setBusyTableWaitMs(kBoundMs);
+                r.login->onShowDataSourceControls = [&](DataSource source) {
+                    if (!lock) {
+                        lock = takeLock();
+                        t.start();
+                    }
+                    r.login->inner()->showDataSourceControls(source);
+                };
+                r.login->onShowLogin = [&dialogShown](int) {
+                    dialogShown = true;
+                    return LoginAnswer{};
+                };
+                if (!atLogin)
+                    t.start();
+            });
+        const qint64 took = t.elapsed();
+        const QStringList log = run.logLines();
+        ASSERT_TRUE(lock);
+        EXPECT_TRUE(lock->held()) << "the start-up ended while the table was still held";
+        EXPECT_TRUE(run.app.session.closing);
+        EXPECT_FALSE(run.started());
+        EXPECT_FALSE(dialogShown);
+        EXPECT_FALSE(repairOffered(shown, log)) << log.join(u'\n').toStdString();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.last().text.startsWith(QStringLiteral("Таблица granted занята другим рабочим местом")))
+            << shown.last().text.toStdString();
+        EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("Ожидание: таблица granted занята другим рабочим местом")))
+            << log.join(u'\n').toStdString();
+        EXPECT_GE(took, kBoundMs);  // it did wait for the table before giving up
+    }
+}
+
+// The users are read for the login after the tables are open. A dispatcher
+// whose seat finds granted held just then must not be told that his
+// password is wrong (the list would hold the administrator alone): the
+// start-up waits for the table as it does for the others, and the dialog
+// offers his name once the table is free.
+TEST_F(StartupBusyTable, UsersHeldAtTheLoginAreWaitedForNeverAWrongPassword)
+{
+    ASSERT_NO_FATAL_FAILURE(makeDatabase());
+    ASSERT_NO_FATAL_FAILURE(addDispatcher());
+    const QString waitLine = QStringLiteral("Ожидание: таблица granted занята другим рабочим местом");
+
+    std::unique_ptr<test::TableLock> lock;
+    bool heldWhenSaid = false;
+    QStringList offered;  // the logins the dialog listed
+    int tries = 0;        // presses of OK
     QList<BalloonMessage> shown;
-    QElapsedTimer t;
+    QTimer act;
     test::WiredRun run(
         server,
         [&shown](test::WiredRun& r) {
@@ -111,22 +204,52 @@ TEST_F(StartupBusyTable, ATableHeldPastTheBoundIsSaidBusyAndNothingIsRepaired)
                 return test::okOrYes(m);
             });
         },
-        [&t](test::WiredRun& r) {
-            r.wired->program().startup().setBusyTableWaitMs(kBoundMs);
-            t.start();
+        [&](test::WiredRun& r) {
+            // The tables are open by now and the users not read yet: the
+            // other seat takes granted, and the dispatcher logs in at the
+            // dialog (no switches).
+            r.login->onShowDataSourceControls = [&](DataSource source) {
+                r.app.session.commandLine.clear();
+                if (!lock) {
+                    lock = std::make_unique<test::TableLock>(params(), QStringLiteral("LOCK TABLES granted WRITE"),
+                                                             testCapMs(120000));
+                    EXPECT_TRUE(lock->locked());
+                }
+                r.login->inner()->showDataSourceControls(source);
+            };
+            act.setInterval(20);
+            QObject::connect(&act, &QTimer::timeout, &act, [&] {
+                if (lock && lock->held() && r.logLines().join(u'\n').contains(waitLine)) {
+                    heldWhenSaid = true;
+                    lock->release();
+                }
+                auto* dialog = qobject_cast<TfmAutorize*>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible())
+                    return;
+                offered.clear();
+                for (int i = 0; i < dialog->cbLogins->count(); ++i)
+                    offered << dialog->cbLogins->itemText(i);
+                const int mine = dialog->cbLogins->findText(kDispatcher);
+                if (mine >= 0)
+                    dialog->cbLogins->setCurrentIndex(mine);
+                dialog->edPassword->setText(kPassword);
+                ++tries;
+                dialog->btOK->click();
+                if (dialog->isVisible())
+                    dialog->reject();  // refused: the dispatcher gives up
+            });
+            act.start();
         });
-    const qint64 took = t.elapsed();
+    act.stop();
     const QStringList log = run.logLines();
-    EXPECT_TRUE(lock.held()) << "the start-up ended while the table was still held";
-    EXPECT_TRUE(run.app.session.closing);
-    EXPECT_FALSE(run.started());
-    EXPECT_FALSE(repairOffered(shown, log)) << log.join(u'\n').toStdString();
-    ASSERT_FALSE(shown.isEmpty());
-    EXPECT_TRUE(shown.last().text.startsWith(QStringLiteral("Таблица granted занята другим рабочим местом")))
-        << shown.last().text.toStdString();
-    EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("Ожидание: таблица granted занята другим рабочим местом")))
-        << log.join(u'\n').toStdString();
-    EXPECT_GE(took, kBoundMs);  // it did wait for the table before giving up
+    EXPECT_TRUE(heldWhenSaid) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(offered.contains(kDispatcher)) << offered.join(u',').toStdString();
+    EXPECT_EQ(tries, 1);
+    for (const BalloonMessage& m : shown)
+        EXPECT_NE(m.text, QString::fromUtf8(Users::kWrongPasswordText)) << m.text.toStdString();
+    EXPECT_TRUE(run.started()) << log.join(u'\n').toStdString();
+    EXPECT_EQ(run.app.users.user(run.app.session.curUserIndex).login.toStdString(), kDispatcher.toStdString());
+    EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("Таблица granted освободилась"))) << log.join(u'\n').toStdString();
 }
 
 }  // namespace CORVANE_TU
