@@ -1,5 +1,6 @@
 #include "shell/windows/tfmsplash.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
@@ -120,12 +121,37 @@ void TfmSplash::say(const QString& text)
 {
     const int y = kHeight - kBottomHeight;
     Label3->hide();
-    Label1->setGeometry(12, y, kWidth - 12 - 156, 18);
-    Label1->setText(Label1->fontMetrics().elidedText(text, Qt::ElideRight, Label1->width()));
+    const QFontMetrics metrics = Label1->fontMetrics();
+    const int besideVersion = kWidth - 12 - 156;
+    if (metrics.horizontalAdvance(text) <= besideVersion) {
+        Label1->setWordWrap(false);
+        Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        Label1->setGeometry(12, y, besideVersion, 18);
+        Label1->setText(text);
+    } else {
+        // A line longer than the room beside the version (a wait the
+        // dispatcher must read whole) goes above it, on up to three lines
+        // of the splash's whole width; only a longer one is cut.
+        const int lines = 3;
+        const QRect room(12, y - lines * metrics.lineSpacing() - 2, kWidth - 24, lines * metrics.lineSpacing());
+        Label1->setWordWrap(true);
+        Label1->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        Label1->setGeometry(room);
+        const auto fits = [&](const QString& shown) {
+            return metrics.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, shown).height() <=
+                   room.height();
+        };
+        QString shown = text;
+        while (shown.size() > 1 && !fits(shown)) {
+            const qsizetype space = shown.lastIndexOf(QLatin1Char(' '), shown.size() - 2);
+            shown = (space > 0 ? shown.left(space) : shown.left(shown.size() - 2)) + QChar(0x2026);
+        }
+        Label1->setText(shown);
+    }
     Label1->setToolTip(text);
     indPB->setValue(indPB->maximum());
     raise();
-    repaint(0, y, kWidth, kBottomHeight);
+    repaint();
 }
 
 void TfmSplash::centreOnScreen()
