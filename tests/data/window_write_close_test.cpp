@@ -42,6 +42,15 @@ protected:
         return q.value(0).toInt();
     }
 
+    int sessionsWaitingForATable()
+    {
+        QSqlQuery q(db());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                          "WHERE STATE LIKE 'Waiting for table%'")) &&
+                    q.next());
+        return q.value(0).toInt();
+    }
+
     int outcomes = 0;
 };
 
@@ -65,6 +74,10 @@ TEST_F(WindowWriteClose, WhatDidNotLandIsNamedPerWindowAndNothingMoreRunsOnceGiv
     insert(link, QStringLiteral("событий охраны"), 9);
     insert(free, QString(), 1, QStringLiteral("gps_objects"));  // a free table: lands
     ASSERT_TRUE(runEventsUntil([&] { return link.pending() == 2 && free.pending() == 0; }));
+    // The first write of each window runs: the server has it waiting for the
+    // table (on a busy machine a worker may not have taken it yet, and the
+    // give-up below would drop it unstarted).
+    ASSERT_TRUE(runEventsUntil([&] { return sessionsWaitingForATable() == 2; }));
 
     EXPECT_FALSE(WindowWrite::finishAll(200)) << "the writes on the held table came back";
     EXPECT_TRUE(WindowWrite::giveUpAtClose());
