@@ -22,6 +22,7 @@
 #include "tests/support/networked_program_suite.h"
 #include "tests/support/table_lock.h"
 #include "tests/support/test_caps.h"
+#include "tests/support/watchdog.h"
 
 #include <QElapsedTimer>
 #include <QDeadlineTimer>
@@ -51,40 +52,6 @@ constexpr int kAllowedMs = 20000;
 constexpr int kWatchdogMs = 90000;
 static_assert(kAllowedMs < kWatchdogMs);
 static_assert(kCloseBoundMs < kAllowedMs);
-
-// Runs `letGo` on a thread of its own after `ms`, unless it is gone first.
-class Watchdog {
-public:
-    Watchdog(int ms, std::function<void()> letGo)
-        : thread_([this, ms, letGo = std::move(letGo)] {
-              std::unique_lock lock(mutex_);
-              if (!wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; }))
-                  letGo();
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    std::thread thread_;
-};
-
-void signalAll(const QList<qint64>& pids, int sig)
-{
-    for (qint64 pid : pids)
-        ::kill(pid_t(pid), sig);
-}
 
 // A started run with one object whose state the close saves.
 void addObject(test::WiredRun& run)
@@ -142,7 +109,7 @@ protected:
     {
         // Whatever is left of the server goes on and is stopped.
         PrivateDbServer server(dataDir());
-        signalAll(server.serverPids(), SIGCONT);
+        test::signalAll(server.serverPids(), SIGCONT);
         server.stop();
         setAppDir(before);
     }
@@ -161,10 +128,10 @@ TEST_F(CloseOwnHungServer, TheCloseEndsInTimeKillsTheServerAndSaysWhatWasNotSave
     const QList<qint64> pids = PrivateDbServer(dataDir()).serverPids();
     ASSERT_FALSE(pids.isEmpty());
 
-    signalAll(pids, SIGSTOP);
+    test::signalAll(pids, SIGSTOP);
     CloseOutcome out;
     {
-        Watchdog watchdog(testCapMs(kWatchdogMs), [pids] { signalAll(pids, SIGCONT); });
+        test::Watchdog watchdog(testCapMs(kWatchdogMs), [pids] { test::signalAll(pids, SIGCONT); });
         out = closeAndTearDown(run);
     }
     expectEndedInTime(out);
@@ -240,7 +207,7 @@ TEST_P(CloseOwnServerStop, TheServerIsGoneBeforeItsOwnBoundAfterTheSavesGaveUp)
 
     std::unique_ptr<test::TableLock> held;
     if (hung) {
-        signalAll(pids, SIGSTOP);
+        test::signalAll(pids, SIGSTOP);
     } else {
         held = std::make_unique<test::TableLock>(
             run->wired->program().data().localParams(),
@@ -254,7 +221,7 @@ TEST_P(CloseOwnServerStop, TheServerIsGoneBeforeItsOwnBoundAfterTheSavesGaveUp)
     CloseOutcome out;
     qint64 goneMs = -1;
     {
-        Watchdog watchdog(testCapMs(kWatchdogMs), [pids] { signalAll(pids, SIGCONT); });
+        test::Watchdog watchdog(testCapMs(kWatchdogMs), [pids] { test::signalAll(pids, SIGCONT); });
         ServerEndWatch watch(dataDir());
         out = closeAndTearDown(run);
         goneMs = watch.goneMs();
@@ -297,7 +264,7 @@ TEST_F(CloseNetworkedHungServer, TheCloseEndsInTimeAndSaysWhatWasNotSaved)
     ASSERT_TRUE(server->freeze());
     CloseOutcome out;
     {
-        Watchdog watchdog(testCapMs(kWatchdogMs), [] { server->thaw(); });
+        test::Watchdog watchdog(testCapMs(kWatchdogMs), [] { server->thaw(); });
         out = closeAndTearDown(run);
     }
     expectEndedInTime(out);

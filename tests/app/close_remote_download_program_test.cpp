@@ -30,6 +30,7 @@
 #include "tests/support/test_caps.h"
 #include "tests/support/thread_waits.h"
 #include "tests/support/tracker_peer.h"
+#include "tests/support/watchdog.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -58,38 +59,6 @@ constexpr int kWatchdogMs = 90000;
 // What the test allows the close and the teardown (the bound on a busy
 // machine).
 constexpr int kAllowedMs = 20000;
-
-// Runs `letGo` on a thread of its own after `ms`, unless it is gone first.
-class Watchdog {
-public:
-    Watchdog(int ms, std::function<void()> letGo)
-        : thread_([this, ms, letGo = std::move(letGo)] {
-              std::unique_lock lock(mutex_);
-              if (!wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; })) {
-                  fired_ = true;
-                  letGo();
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-    bool fired() const { return fired_.load(); }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    std::atomic_bool fired_{false};
-    std::thread thread_;
-};
 
 // True while process `pid` runs (neither gone nor a zombie).
 bool processRuns(qint64 pid)
@@ -147,12 +116,6 @@ private:
     std::thread thread_;
 };
 
-void signalAll(const QList<qint64>& pids, int sig)
-{
-    for (qint64 pid : pids)
-        ::kill(pid_t(pid), sig);
-}
-
 enum class OwnServer { Answering, Hung };
 
 // The remote: the suite's networked server holding the remote service's
@@ -188,7 +151,7 @@ protected:
         remote.reset();
         // Whatever is left of the own server goes on and is stopped.
         PrivateDbServer own(home.path() + QStringLiteral("/mysql/data"));
-        signalAll(own.serverPids(), SIGCONT);
+        test::signalAll(own.serverPids(), SIGCONT);
         own.stop();
         setAppDir(before);
     }
@@ -241,13 +204,13 @@ TEST_P(CloseRemoteDownload, TheDownloadEndsAtTheRemoteStepBeforeThePrivateServer
     const QList<qint64> ownPids = PrivateDbServer(home.path() + QStringLiteral("/mysql/data")).serverPids();
     ASSERT_FALSE(ownPids.isEmpty());
     if (GetParam() == OwnServer::Hung)
-        signalAll(ownPids, SIGSTOP);
+        test::signalAll(ownPids, SIGSTOP);
 
     bool runningAtEnd = true;
     int ended = 0;
     qint64 closedMs = -1;
-    Watchdog remoteWatchdog(testCapMs(kWatchdogMs), [] { server->thaw(); });
-    Watchdog ownWatchdog(testCapMs(kWatchdogMs), [ownPids] { signalAll(ownPids, SIGCONT); });
+    test::Watchdog remoteWatchdog(testCapMs(kWatchdogMs), [] { server->thaw(); });
+    test::Watchdog ownWatchdog(testCapMs(kWatchdogMs), [ownPids] { test::signalAll(ownPids, SIGCONT); });
     EndOrder order(ownPids);
     QElapsedTimer clock;
     clock.start();

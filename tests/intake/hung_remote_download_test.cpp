@@ -30,6 +30,7 @@
 #include "tests/support/test_caps.h"
 #include "tests/support/thread_waits.h"
 #include "tests/support/tracker_peer.h"
+#include "tests/support/watchdog.h"
 
 #include <unistd.h>
 
@@ -51,39 +52,6 @@ using test::waitsForBytes;
 
 // Packets in the remote message table: many pages of kServicePage.
 constexpr int kPackets = 4096;
-
-// Lets a hung server go after `ms`, unless dismissed first: a fault that
-// waits for the server then ends, and the test says so instead of hanging.
-class LetGoAfter {
-public:
-    LetGoAfter(NetworkedServer& server, int ms)
-        : thread_([this, &server, ms] {
-              std::unique_lock lock(mutex_);
-              if (!wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return dismissed_; })) {
-                  fired_ = true;
-                  server.thaw();
-              }
-          })
-    {
-    }
-    ~LetGoAfter()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            dismissed_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-    bool fired() const { return fired_.load(); }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool dismissed_ = false;
-    std::atomic_bool fired_{false};
-    std::thread thread_;
-};
 
 class HungRemoteDownload : public test::SchemaDatabaseTest {
 protected:
@@ -175,7 +143,7 @@ TEST_F(HungRemoteDownload, TheWorkersEndReturnsWhileTheRemoteServerHangs)
     ASSERT_NO_FATAL_FAILURE(startAndHangMidDownload(*worker, job()));
     // The remote would hang for ever; it is let go after a cap far above
     // the worker's bound, so that a worker waiting for it fails the test.
-    LetGoAfter letGo(*remoteServer, testCapMs(120000));
+    test::Watchdog letGo(testCapMs(120000), [] { remoteServer->thaw(); });
     QElapsedTimer took;
     took.start();
     // The cut of the remote connection ends the thread: it is not let go.
@@ -201,7 +169,7 @@ TEST_F(HungRemoteDownload, APageThatDoesNotComeEndsTheDownloadSayingTheRemoteDoe
     QObject::connect(&worker, &DownloadWorker::failure, [&](const QString& text) { failures << text; });
     QObject::connect(&worker, &DownloadWorker::finished, [&](const DownloadOutcome& o) { outcome = o; });
     ASSERT_NO_FATAL_FAILURE(startAndHangMidDownload(worker, j));
-    LetGoAfter letGo(*remoteServer, testCapMs(120000));
+    test::Watchdog letGo(testCapMs(120000), [] { remoteServer->thaw(); });
     QElapsedTimer took;
     took.start();
     ASSERT_TRUE(test::runEventsUntil([&] { return outcome.has_value(); }, testCapMs(180000)));
