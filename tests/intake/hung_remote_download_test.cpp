@@ -78,15 +78,10 @@ protected:
         ASSERT_TRUE(remote->ok()) << remote->error().toStdString();
         // The service's database: account 12 ("disp"/"secret"), its object
         // 7 and kPackets position packets.
-        ASSERT_TRUE(test::makeDispatcherService(*remote)) << remote->error().toStdString();
         test::TrackerPacketFields f;
         f.device = 7;
         const QByteArray packet = test::build_tracker_packet(f, {test::position_record(std::floor(Now()) - 1, 1)});
-        ASSERT_TRUE(test::addServicePacket(*remote, 12, 0, 7, 0, packet));
-        for (int n = 1; n < kPackets; n *= 2)
-            ASSERT_TRUE(remote->exec(QStringLiteral("INSERT INTO user12 (oid, time, data) SELECT oid, time, data "
-                                                    "FROM user12")))
-                << remote->error().toStdString();
+        ASSERT_TRUE(test::makeDispatcherServiceWithPackets(*remote, packet, kPackets)) << remote->error().toStdString();
     }
     void TearDown() override
     {

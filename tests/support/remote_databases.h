@@ -160,6 +160,19 @@ inline bool addServicePacket(ExtraDatabase& db, qint32 uid, qint64 id, qint32 oi
     return q.exec();
 }
 
+// The dispatcher's service whose account holds at least `packets` copies
+// of `packet` for object 7: the table doubles itself, so a big download is
+// made in a few statements.
+inline bool makeDispatcherServiceWithPackets(ExtraDatabase& db, const QByteArray& packet, int packets)
+{
+    if (!makeDispatcherService(db) || !addServicePacket(db, 12, 0, 7, 0, packet))
+        return false;
+    for (int n = 1; n < packets; n *= 2)
+        if (!db.exec(QStringLiteral("INSERT INTO user12 (oid, time, data) SELECT oid, time, data FROM user12")))
+            return false;
+    return true;
+}
+
 // ---- another workstation's database (the program's schema) ----
 
 // One message row; texts as the columns take them, a null QVariant NULL.
