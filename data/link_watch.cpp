@@ -10,10 +10,7 @@
 
 namespace corvane {
 
-LinkWatch::LinkWatch(QObject* parent) : QObject(parent)
-{
-    m_thread.setObjectName(QStringLiteral("link watch"));
-}
+LinkWatch::LinkWatch(QObject* parent) : QObject(parent) {}
 
 LinkWatch::~LinkWatch() { stop(); }
 
@@ -28,27 +25,39 @@ void LinkWatch::start(const ConnectionParams& params, int intervalMs)
     probeParams.readTimeoutSeconds = hang;
     probeParams.writeTimeoutSeconds = hang;
     probeParams.limitReads = true;
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("link watch"));
     m_probe = new LinkProbe(probeParams, intervalMs);
-    m_probe->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::started, m_probe, &LinkProbe::begin);
+    m_probe->moveToThread(m_thread);
+    connect(m_thread, &QThread::started, m_probe, &LinkProbe::begin);
     connect(m_probe, &LinkProbe::probed, this, &LinkWatch::onProbe, Qt::QueuedConnection);
-    m_thread.start();
+    m_thread->start();
 }
 
 void LinkWatch::stop()
 {
     if (!m_probe)
         return;
+    stopSoon();
     // The probe's connection belongs to its thread: closed there, then the
-    // thread ends. A probe waiting on a hung server returns within its
-    // time-out.
-    if (!m_endingSoon)
-        QMetaObject::invokeMethod(m_probe, &LinkProbe::finish, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
-    delete m_probe;
+    // thread ends. A probe answered or idle ends at once; one waiting on a
+    // hung server returns within its time-outs, which the close does not
+    // wait out.
+    QThread* thread = m_thread;
+    LinkProbe* probe = m_probe;
+    m_thread = nullptr;
     m_probe = nullptr;
     m_endingSoon = false;
+    if (thread->wait(QDeadlineTimer(kStopWaitMs))) {
+        delete probe;
+        delete thread;
+        return;
+    }
+    // Let go: it reports nothing any more and is deleted once its question
+    // has returned and its thread has ended.
+    disconnect(probe, nullptr, this, nullptr);
+    connect(thread, &QThread::finished, probe, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
 }
 
 void LinkWatch::stopSoon()
@@ -56,6 +65,7 @@ void LinkWatch::stopSoon()
     if (!m_probe || m_endingSoon)
         return;
     m_endingSoon = true;
+    m_probe->endSoon();
     // Finished on its thread, which then ends.
     QMetaObject::invokeMethod(m_probe, [probe = m_probe] {
         probe->finish();
@@ -137,16 +147,23 @@ void LinkProbe::probeOnce()
     // the question, and a link found closed only by the question itself is
     // tried once more on a fresh connection. The server counts as lost only
     // when a fresh connection gets no answer.
+    // Once the watch is ending, no question is started: a link the close cut
+    // under the last one is not tried again on a fresh connection, which a
+    // hung server would keep for the whole connect time-out.
+    if (m_ending)
+        return;
     if (m_open && mainLinkDropped(QSqlDatabase::database(m_name, false)))
         closeConnection();
     const bool fresh = !m_open;
     QString why;
     bool linkClosed = false;
     bool answered = ask(&why, &linkClosed);
-    if (!answered && !fresh && linkClosed) {
+    if (!answered && !fresh && linkClosed && !m_ending) {
         why.clear();
         answered = ask(&why, &linkClosed);
     }
+    if (m_ending)
+        return;
     emit probed(answered, QDateTime::currentDateTimeUtc(), why);
     m_timer->start(m_intervalMs);
 }

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
+
 class QTimer;
 
 namespace corvane {
@@ -34,12 +36,19 @@ public:
     // as up at the start. A probe that gets no answer within
     // params.readTimeoutSeconds reports the server hung.
     void start(const ConnectionParams& params, int intervalMs = kDefaultIntervalMs);
+    // Ends the watch, waiting for the probe's thread no longer than
+    // kStopWaitMs: a probe still waiting on a hung server then is let go.
+    // It asks nothing more, reports nothing, and is deleted with its thread
+    // once its question returns within the probe's own time-outs.
     void stop();
-    // Tells the probe to close its connection and end, without waiting:
-    // a probe connecting to a hung server ends within its time-out, so a
-    // stop() made later (the close's) finds it ended.
+    // Tells the probe to close its connection and end, without waiting: it
+    // starts no further question (nor the fresh connection it would try
+    // after a link cut under it), so a stop() made later (the close's)
+    // finds it ended.
     void stopSoon();
-    bool isRunning() const { return m_thread.isRunning(); }
+    bool isRunning() const { return m_thread && m_thread->isRunning(); }
+
+    static constexpr int kStopWaitMs = 1000;
 
     bool linkUp() const { return m_up; }
     QDateTime lostAt() const { return m_lostAt; }
@@ -53,7 +62,7 @@ signals:
 private:
     void onProbe(bool answered, const QDateTime& at, const QString& why);
 
-    QThread m_thread;
+    QThread* m_thread = nullptr;
     LinkProbe* m_probe = nullptr;
     bool m_endingSoon = false;
     bool m_up = true;
@@ -66,6 +75,10 @@ class LinkProbe : public QObject {
 public:
     LinkProbe(ConnectionParams params, int intervalMs);
     ~LinkProbe() override;
+
+    // From any thread: no further question is started, and one under way
+    // reports nothing.
+    void endSoon() { m_ending = true; }
 
 public slots:
     void begin();
@@ -88,6 +101,7 @@ private:
     QString m_name;
     bool m_open = false;
     QTimer* m_timer = nullptr;
+    std::atomic<bool> m_ending{false};
 };
 
 }  // namespace corvane

@@ -4,10 +4,12 @@
 #include "data/data_module.h"
 #include "data/connection.h"
 #include "data/link_watch.h"
+#include "data/open_links.h"
 #include "tests/data/held_statement.h"
 #include "shell/session.h"
 #include "shell/settings.h"
 #include "tests/support/networked_server_suite.h"
+#include "tests/support/run_events.h"
 #include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
@@ -95,6 +97,37 @@ TEST_F(LinkWatchTest, AHungServerIsReportedWithinTheProbeTimeOut)
     t.restart();
     watch.stop();
     EXPECT_LT(t.elapsed(), testCapMs(2000));
+}
+
+TEST_F(LinkWatchTest, AtTheCloseAProbeWaitingOnAHungServerIsNotWaitedOut)
+{
+    // The close tells the watch to end, later cuts every link of a server
+    // that stopped answering, then stops the watch. The probe whose question
+    // the cut ended must not try a fresh connection (a hung server keeps it
+    // for the whole connect time-out), and the stop waits no longer than its
+    // own bound whatever the probe is doing.
+    LinkWatch watch;
+    bool reported = false;
+    QObject::connect(&watch, &LinkWatch::lost, [&](const QDateTime&, const QString&) { reported = true; });
+    watch.start(server->params(), 200);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 500);
+
+    ASSERT_TRUE(server->freeze());
+    // A probe asks on its open connection within an interval and waits.
+    runEventsFor(600);
+    watch.stopSoon();
+    OpenLinks::cutAll();
+    QElapsedTimer t;
+    t.start();
+    watch.stop();
+    const qint64 took = t.elapsed();
+    EXPECT_FALSE(watch.isRunning());
+    EXPECT_LT(took, LinkWatch::kStopWaitMs + 1000);
+    EXPECT_LT(took, LinkWatch::kProbeTimeoutSeconds * 1000);
+    ASSERT_TRUE(server->thaw());
+    // An ending watch reports nothing.
+    runEventsFor(300);
+    EXPECT_FALSE(reported);
 }
 
 TEST_F(LinkWatchTest, AStatementLongerThanTheHangTimeRunsToItsEndAndAHungServerIsStillReported)
