@@ -238,6 +238,7 @@ void ProgramShutdown::endingBegins()
     // Nothing needs the link watch any more; a probe connecting to a hung
     // server has ended by the time the database is let go.
     program_.data().linkWatch().stopSoon();
+    program_.data().closeBegins();
     linkCut_ = std::make_unique<LinkCutTimer>(program_.shutdown().workersDeadline());
     // A deletion the cut above ends before the close looks at it is said
     // all the same.

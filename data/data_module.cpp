@@ -120,7 +120,7 @@ ConnectionParams DataModule::localParams() const
 
 ConnectionParams DataModule::connection()
 {
-    return m_session.closing ? closingParams(localParams()) : localParams();
+    return m_session.closing || m_closeBegun ? closingParams(localParams()) : localParams();
 }
 
 bool DataModule::isConnected() const

@@ -86,6 +86,11 @@ public:
     // once the program is closing, with every wait on the server bounded
     // (closingParams).
     ConnectionParams connection() override;
+    // The close has begun: the saves it starts before it counts as closing
+    // (the bookmark and route states) connect with the closing bounds too,
+    // so that a connect to a server that stopped answering does not outlast
+    // the close.
+    void closeBegins() { m_closeBegun = true; }
     // The runner's reopening after a lost link: reopenMain with a log line.
     bool canReopenMain() const override { return true; }
     bool reopenAfterLostLink(QString* error) override;
@@ -177,6 +182,7 @@ private:
     BadTimeCleaner m_badTime;
     QTimer m_keepAlive;
     bool m_keepAliveRunning = false;
+    bool m_closeBegun = false;
     LinkWatch m_linkWatch;
     int m_linkWatchMs = LinkWatch::kDefaultIntervalMs;
     // When db()'s last reopening failed; valid while the connection waits

@@ -150,6 +150,13 @@ void DbWorker::run()
             ConnectionFactory::closeThreadConnection(name);
         }
         if (!link.isOpen()) {
+            {
+                // The session the destructor would look at is gone: while
+                // the new one opens there is nothing of it to cut on the
+                // server, and no connection of its own to open for that.
+                QMutexLocker lock(&m_mutex);
+                m_linkThreadId = 0;
+            }
             link.reopen = false;
             link.openError.clear();
             link.db = ConnectionFactory(task.params).openThreadConnection(name, &link.openError);

@@ -12,6 +12,7 @@
 #include "app/program.h"
 #include "app/service_plans_wiring.h"
 #include "app/wired_program.h"
+#include "data/closing_links.h"
 #include "data/data_module.h"
 #include "data/objects.h"
 #include "platform/appdir.h"
@@ -47,6 +48,10 @@ namespace CORVANE_TU {
 constexpr int kCloseBoundMs = 10000;
 // What the test allows (the bound and the teardown on a busy machine).
 constexpr int kAllowedMs = 20000;
+// What the teardown after the close may take: at most the rest of one
+// connect the close began with its own bounds (a save it gave up), and
+// never a connect to the hung server with the ordinary bounds.
+constexpr int kTeardownMs = kClosingLinkSeconds * 1000 + 500;
 // When the watchdog lets the hung server go on: far past the bound, so
 // that a close that waited for the server is told apart.
 constexpr int kWatchdogMs = 90000;
@@ -91,6 +96,11 @@ void expectEndedInTime(const CloseOutcome& out)
 {
     EXPECT_EQ(out.ended, 1);
     EXPECT_LT(out.endedMs, testCapMs(kAllowedMs)) << "the close waited for the hung server";
+    // The process lives on through the teardown after the close: a worker
+    // still connecting to the hung server there keeps it (a state save the
+    // close started with the ordinary ten-second connect did).
+    EXPECT_LT(out.endedMs - out.closedMs, testCapMs(kTeardownMs)) << "the teardown waited for the hung server";
+    EXPECT_LT(out.endedMs, testCapMs(kCloseBoundMs)) << "the process outlived the close's bound";
     EXPECT_TRUE(out.log.contains(QStringLiteral("При закрытии программы не сохранено"))) << out.log.toStdString();
     EXPECT_TRUE(out.log.contains(QStringLiteral("состояние объектов"))) << out.log.toStdString();
 }
