@@ -87,6 +87,7 @@ TrackerStore::~TrackerStore() { stop(); }
 bool TrackerStore::start(QObject* context, Done done, QString* error)
 {
     stop();
+    m_boundedUnstored = 0;
     m_shared = std::make_shared<Shared>();
     Shared& s = *m_shared;
     s.params = m_params;
@@ -127,6 +128,7 @@ void TrackerStore::add(Items items)
 
 void TrackerStore::stop()
 {
+    std::lock_guard stopping(m_stopMutex);
     if (m_threads.isEmpty())
         return;
     {
@@ -143,8 +145,9 @@ void TrackerStore::stop()
 
 qsizetype TrackerStore::stopBounded()
 {
+    std::lock_guard stopping(m_stopMutex);
     if (m_threads.isEmpty())
-        return 0;
+        return m_boundedUnstored;
     Shared& s = *m_shared;
     {
         std::lock_guard lock(s.mutex);
@@ -194,7 +197,8 @@ qsizetype TrackerStore::stopBounded()
     }
     m_threads.clear();
     std::lock_guard lock(s.mutex);
-    return givenUp + s.unstoredSinceStop;
+    m_boundedUnstored = givenUp + s.unstoredSinceStop;
+    return m_boundedUnstored;
 }
 
 void TrackerStore::killStatements()
