@@ -180,7 +180,9 @@ qsizetype TrackerStore::stopBounded()
         for (QThread* t : m_threads)
             delete t;
     } else {
-        // Let go: each thread ends on its own and deletes its object.
+        // Let go: each thread ends on its own; its object belongs to the
+        // server's thread, which may have ended by then, and is deleted on
+        // the main thread.
         std::lock_guard lock(s.mutex);
         s.letGo = true;
         for (int n : std::as_const(s.inHand))
@@ -189,11 +191,8 @@ qsizetype TrackerStore::stopBounded()
             s.active = 0;
             m_busy.release();
         }
-        for (QThread* t : m_threads) {
-            QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
-            if (t->isFinished())
-                t->deleteLater();
-        }
+        for (QThread* t : m_threads)
+            WorkerThreads::deleteWhenFinished(t);
     }
     m_threads.clear();
     std::lock_guard lock(s.mutex);
