@@ -979,6 +979,7 @@ qsizetype TrackerServer::stopOnce(bool bounded)
         }
         OpenLinks::cut(dbName);
         WorkerThreads::deleteWhenFinished(m_thread);
+        emit statusLine(kServerName + QStringLiteral("поток сервера не остановился и оставлен"));
     }
     m_thread = nullptr;
     m_link.reset();

@@ -159,6 +159,9 @@ TEST_F(TrackerServerClose, NamesWhatTheStoreDidNotStoreWhenTheThreadDoesNotAnswe
     EXPECT_TRUE(stillHeld) << "the stop waited until the table was let go (" << ms << " ms)";
     EXPECT_LT(ms, testCapMs(kStopBoundsMs));
     EXPECT_EQ(unstored, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Сервер сообщений: поток сервера не остановился и оставлен")))
+        << lines.join(QLatin1Char('\n')).toStdString();
 
     // The server object goes first; then the thread goes on to its end.
     front.reset();
