@@ -4,6 +4,7 @@
 #include "data/open_links.h"
 #include "intake/remote_download.h"
 #include "intake/service_download.h"
+#include "platform/worker_call.h"
 #include "platform/worker_threads.h"
 
 #include <QDeadlineTimer>
@@ -271,14 +272,20 @@ DownloadWorker::DownloadWorker(QObject* parent) : QObject(parent)
 DownloadWorker::~DownloadWorker()
 {
     allWorkers().removeOne(this);
-    stop();
+    // No events here: they could reach the owner, which is being ended.
+    stopWithin(false);
 }
 
 bool DownloadWorker::stopAll()
 {
-    bool ended = true;
+    // A worker may end while another one's stop lets the events run.
+    QList<QPointer<DownloadWorker>> workers;
     for (DownloadWorker* w : allWorkers())
-        ended = w->stop() && ended;
+        workers.append(w);
+    bool ended = true;
+    for (const QPointer<DownloadWorker>& w : workers)
+        if (w)
+            ended = w->stop() && ended;
     return ended;
 }
 
@@ -292,7 +299,7 @@ void DownloadWorker::requestBreak()
 
 bool DownloadWorker::start(DownloadJob job)
 {
-    if (m_thread)
+    if (m_thread || m_stopping)
         return false;
     m_run = std::make_shared<Run>();
     m_run->owner = this;
@@ -339,33 +346,66 @@ void DownloadWorker::wait()
 
 bool DownloadWorker::stop()
 {
-    QThread* t = m_thread;
-    if (!t)
+    return stopWithin(true);
+}
+
+bool DownloadWorker::stopWithin(bool runEvents)
+{
+    if (!m_thread)
         return true;
-    requestBreak();
-    m_run->control->close();
-    bool ended = t->wait(QDeadlineTimer(kStopGraceMs));
-    if (!ended) {
-        OpenLinks::cut(m_run->remoteName);
-        ended = t->wait(QDeadlineTimer(kStopCutMs));
+    if (m_stopping) {
+        // Asked again from the events the stop under way lets run (this
+        // object's end): the thread is let go now; the stop under way finds
+        // it so.
+        letGo();
+        return false;
     }
+    m_stopping = true;
+    const QPointer<DownloadWorker> self(this);
+    const QPointer<QThread> t(m_thread);
+    const std::shared_ptr<Run> run = m_run;
+    requestBreak();
+    run->control->close();
+    // With the events running the window stays alive while the thread
+    // ends, and anything may run meanwhile (this object's end too).
+    const auto waitEnd = [&t, runEvents](int ms) {
+        if (!t)
+            return true;
+        return runEvents ? waitForThreadEnd(t, ms) : t->wait(QDeadlineTimer(ms));
+    };
+    bool ended = waitEnd(kStopGraceMs);
+    if (!ended && self && m_thread) {
+        OpenLinks::cut(run->remoteName);
+        ended = waitEnd(kStopCutMs);
+    }
+    if (ended)
+        OpenLinks::remove(run->remoteName);
+    if (!self)
+        return ended;
+    m_stopping = false;
+    if (!m_thread)
+        return ended;  // let go meanwhile, or ended and forgotten
     if (ended) {
-        OpenLinks::remove(m_run->remoteName);
         forgetThread();
         return true;
     }
-    // Let go: the thread's signals no longer reach this object, and its
-    // object is deleted once it has ended (or never, when the program ends
-    // first).
+    letGo();
+    return false;
+}
+
+void DownloadWorker::letGo()
+{
+    // The thread's signals no longer reach this object, and its object is
+    // deleted once it has ended (or never, when the program ends first).
+    QThread* t = m_thread;
     {
         QMutexLocker lock(&m_run->mutex);
         m_run->owner = nullptr;
     }
     disconnect(t, nullptr, this, nullptr);
-    connect(t, &QThread::finished, t, &QObject::deleteLater);
+    WorkerThreads::deleteWhenFinished(t);
     m_thread = nullptr;
     m_run.reset();
-    return false;
 }
 
 }  // namespace corvane

@@ -13,8 +13,11 @@
 // closes the service client's waits, gives the thread kStopGraceMs to end
 // after its page, then cuts the thread's remote connection (its socket shut
 // down: a read waiting on a remote server that hangs ends at once) and
-// waits kStopCutMs more. A thread still running after that is let go: it
-// no longer reaches this object and ends on its own.
+// waits kStopCutMs more. stop() on the main thread waits with the events
+// running, so the window stays alive meanwhile (without them once the
+// application is ending, and in the destructor). A thread still running after that is let go: it
+// no longer reaches this object, ends on its own and its object is deleted
+// then.
 //
 // The program's end stops every download still running (stopAll) at its
 // step that lets the remote database go: a download the close's request
@@ -59,7 +62,9 @@ public:
     // delivered by the event loop).
     void wait();
     // The program's end: stops the running download within the bounds
-    // above. True when its thread has ended, false when it was let go.
+    // above. True when its thread has ended, false when it was let go (or
+    // when a stop is already under way: asked from the events it runs, it
+    // lets the thread go at once). No download starts meanwhile.
     bool stop();
     // stop() of every worker of this process (main thread): true when
     // every thread has ended, false when one was let go.
@@ -83,8 +88,13 @@ public:
 
 private:
     void forgetThread();
+    // stop(), the events running meanwhile or not.
+    bool stopWithin(bool runEvents);
+    // The running thread goes on without this object.
+    void letGo();
 
     QThread* m_thread = nullptr;
+    bool m_stopping = false;
     // What the running download's thread shares with this object.
     std::shared_ptr<Run> m_run;
 };

@@ -11,7 +11,11 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <optional>
+#include <mutex>
 
 #include <QDir>
 #include <sys/resource.h>
@@ -27,6 +31,9 @@
 #include "intake/tracker_packet.h"
 #include "intake/tracker_records.h"
 #include "intake/tracker_store.h"
+#include "data/open_links.h"
+#include "platform/worker_call.h"
+#include "platform/worker_threads.h"
 
 namespace corvane {
 
@@ -48,11 +55,71 @@ int connectionRoom(int reserve)
 }
 }
 
+// The server's thread reaches the server object only through here: its
+// signals while the object holds it, nothing once it was let go. The
+// object's bounded stop follows the thread's stop through it (begun, ended
+// and what the store did not store), and it names the thread's database
+// connection and its store, for the object to cut and stop them when the
+// thread does not answer.
+struct TrackerServer::Link {
+    std::mutex mutex;
+    std::condition_variable changed;
+    TrackerServer* front = nullptr;  // null once the thread was let go
+    // The main thread's wait for the stop, woken through `waiter`.
+    QObject* waiter = nullptr;
+    EventWait* wait = nullptr;
+    bool stopBegun = false;
+    bool stopEnded = false;
+    qsizetype unstored = 0;
+    QString dbName;
+    std::shared_ptr<TrackerStore> store;
+
+    // On the server's thread: `f` with the server object, unless the
+    // thread was let go (under the lock: the object is not let go meanwhile).
+    template <class F>
+    void toFront(F&& f)
+    {
+        std::lock_guard lock(mutex);
+        if (front)
+            f(*front);
+    }
+
+    // On the server's thread: the stop's progress; the main thread's wait
+    // looks again.
+    template <class F>
+    void tell(F&& change)
+    {
+        std::lock_guard lock(mutex);
+        change();
+        changed.notify_all();
+        if (waiter)
+            QMetaObject::invokeMethod(waiter, [w = wait] { w->wake(); }, Qt::QueuedConnection);
+    }
+
+    // Main thread: until `done()` (read under the lock) holds or `ms` has
+    // passed, the events running; without them when the waits give up.
+    bool await(const std::function<bool()>& done, int ms)
+    {
+        const QDeadlineTimer deadline(ms);
+        const auto holds = [this, &done] {
+            std::lock_guard lock(mutex);
+            return done();
+        };
+        if (wait->until(holds, ms))
+            return true;
+        if (!wait->gaveUp())
+            return false;
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(deadline.remainingTime()), done);
+    }
+};
+
 // Everything of the server that lives on its thread.
 class TrackerWorker : public QObject {
 public:
-    TrackerWorker(TrackerServer* front, TrackerServerConfig config)
-        : m_front(front), m_config(std::move(config)),
+    TrackerWorker(std::shared_ptr<TrackerServer::Link> link, std::shared_ptr<TrackerServer::State> state,
+                  TrackerServerConfig config)
+        : m_state(std::move(state)), m_link(std::move(link)), m_config(std::move(config)),
           m_password(tracker_device_password(m_config.devicePassword)),
           m_sessions(m_config.sessionTimeoutSeconds, m_config.idleShownAfterSeconds, m_config.endedKeptSeconds,
                      m_config.maxEndedKept)
@@ -66,9 +133,13 @@ public:
     bool start(QString* error, quint16* port)
     {
         m_dbName = ConnectionFactory::uniqueName(QStringLiteral("tracker_server"));
+        {
+            std::lock_guard lock(m_link->mutex);
+            m_link->dbName = m_dbName;
+        }
         if (!openDatabase(error))
             return false;
-        m_store = std::make_unique<TrackerStore>(m_config.database, m_front->m_busy, m_front->m_messageLog);
+        m_store = std::make_shared<TrackerStore>(m_config.database, m_state->busy, m_state->messageLog);
         if (!m_store->start(
                 this, [this](TrackerStore::Items items, qint64 inserts) { answer(items, inserts); }, error)) {
             closeDatabase();
@@ -89,6 +160,10 @@ public:
             closeDatabase();
             m_store.reset();
             return false;
+        }
+        {
+            std::lock_guard lock(m_link->mutex);
+            m_link->store = m_store;
         }
         *port = m_server->serverPort();
         m_room = connectionRoom(m_config.fdReserve);
@@ -112,6 +187,11 @@ public:
     // number of packets it did not store.
     qsizetype stop(bool bounded = false)
     {
+        if (bounded) {
+            if (m_config.holdStop)
+                m_config.holdStop();
+            m_link->tell([this] { m_link->stopBegun = true; });
+        }
         if (m_server)
             m_server->close();
         // Packets already taken are stored and answered before the end
@@ -206,7 +286,10 @@ private:
 
     // The arrival time of every packet: the zone's offset is not looked up each time.
     double now() { return m_config.now ? m_config.now() : m_dayClock.now(); }
-    void log(const QString& line) { emit m_front->statusLine(kServerName + line); }
+    void log(const QString& line)
+    {
+        m_link->toFront([&](TrackerServer& f) { emit f.statusLine(kServerName + line); });
+    }
 
     bool openDatabase(QString* error)
     {
@@ -484,8 +567,8 @@ private:
     // A batch is back from the store: its stored packets are answered.
     void answer(const TrackerStore::Items& items, qint64 inserts)
     {
-        m_front->m_storedBatches.fetch_add(inserts);
-        const bool forWindow = m_front->m_messageLog.load();
+        m_state->storedBatches.fetch_add(inserts);
+        const bool forWindow = m_state->messageLog.load();
         PendingRows shown;
         const qsizetype refused =
             std::count_if(items.cbegin(), items.cend(), [](const auto& it) { return !it.packet.stored; });
@@ -517,8 +600,8 @@ private:
                     }
             if (item.rowCount > 0)
                 ensureObject(b.device);
-            m_front->m_storedPackets.fetch_add(1);
-            m_front->m_storedRows.fetch_add(item.rowCount);
+            m_state->storedPackets.fetch_add(1);
+            m_state->storedRows.fetch_add(item.rowCount);
             if (forWindow)
                 shown += rows;
             // The objects' last state follows what is stored, window or not.
@@ -544,7 +627,7 @@ private:
                 c && c->closeAfterReply && !hasBatchedPackets(item.tag.connection))
                 c->close(true);
         if (!shown.isEmpty())
-            emit m_front->rowsStored(shown);
+            m_link->toFront([&](TrackerServer& f) { emit f.rowsStored(shown); });
         if (!m_newest.isEmpty() && m_newestTimer && !m_newestTimer->isActive())
             m_newestTimer->start();
     }
@@ -557,8 +640,10 @@ private:
     {
         if (m_newestTimer)
             m_newestTimer->stop();
-        if (!m_newest.isEmpty())
-            emit m_front->newestRowsStored(m_newest.take());
+        if (!m_newest.isEmpty()) {
+            const PendingRows rows = m_newest.take();
+            m_link->toFront([&](TrackerServer& f) { emit f.newestRowsStored(rows); });
+        }
     }
 
     void ensureObject(int idObj)
@@ -592,7 +677,7 @@ private:
             return;
         }
         m_knownObjects.insert(idObj);
-        emit m_front->objectCreated(idObj);
+        m_link->toFront([&](TrackerServer& f) { emit f.objectCreated(idObj); });
     }
 
     void ended(quint64 id)
@@ -608,7 +693,7 @@ private:
             --m_lines;
         m_connections.erase(it);
         schedulePublish();
-        emit m_front->connectionEnded();
+        m_link->toFront([](TrackerServer& f) { emit f.connectionEnded(); });
     }
 
     void sessionStep()
@@ -644,11 +729,11 @@ private:
     void publishSessions()
     {
         m_publishScheduled = false;
-        m_front->m_sessionCount.store(m_sessions.size());
-        m_front->m_endedSessionCount.store(m_sessions.endedCount());
+        m_state->sessionCount.store(m_sessions.size());
+        m_state->endedSessionCount.store(m_sessions.endedCount());
         const TrackerSessionChanges changes = m_sessions.takeChanges();
         if (!changes.isEmpty())
-            emit m_front->sessionsChanged(changes);
+            m_link->toFront([&](TrackerServer& f) { emit f.sessionsChanged(changes); });
     }
 
     // Connections that come and go at once are reported together.
@@ -717,9 +802,11 @@ private:
                 log(QStringLiteral("сообщения не записаны, ответ не отправлен (%1): %2").arg(what, error));
             return;
         }
-        if (m_storeFailures.fail())
-            emit m_front->storeFailed(
-                QStringLiteral("сообщения не записываются, приборы не получают ответа (%1): %2").arg(what, error));
+        if (m_storeFailures.fail()) {
+            const QString text =
+                QStringLiteral("сообщения не записываются, приборы не получают ответа (%1): %2").arg(what, error);
+            m_link->toFront([&](TrackerServer& f) { emit f.storeFailed(text); });
+        }
     }
 
     void storeWorked()
@@ -730,7 +817,7 @@ private:
         QString text = QStringLiteral("запись сообщений возобновлена");
         if (untold > 0)
             text += QStringLiteral(" (не записано ещё пакетов: %1)").arg(untold);
-        emit m_front->storeRecovered(text);
+        m_link->toFront([&](TrackerServer& f) { emit f.storeRecovered(text); });
     }
 
     // Once a period: how many rejections and refused stores were not told.
@@ -753,7 +840,10 @@ private:
         });
     }
 
-    TrackerServer* m_front;
+    // The link (and the store it names) goes before the state the store
+    // refers to.
+    std::shared_ptr<TrackerServer::State> m_state;
+    std::shared_ptr<TrackerServer::Link> m_link;
     TrackerServerConfig m_config;
     quint32 m_password;
     TrackerSessions m_sessions;
@@ -787,7 +877,7 @@ private:
     QSet<int> m_knownObjects;
     int m_ticksSinceRecheck = 0;
 
-    std::unique_ptr<TrackerStore> m_store;
+    std::shared_ptr<TrackerStore> m_store;
     // Packets of a connection in the store's hands.
     QHash<quint64, int> m_unanswered;
     // Copies of packets in flight or stored lately, and its clock.
@@ -808,10 +898,20 @@ TrackerServer::~TrackerServer() { stop(); }
 
 bool TrackerServer::start(const TrackerServerConfig& config, QString* error)
 {
+    if (m_stopping) {
+        // Asked from the events a bounded stop lets run.
+        if (error)
+            *error = QStringLiteral("сервер останавливается");
+        return false;
+    }
     stop();
+    m_link = std::make_shared<Link>();
+    m_link->front = this;
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("tracker_server"));
-    m_worker = new TrackerWorker(this, config);
+    // A thread let go must not keep the process's end waiting.
+    WorkerThreads::count(m_thread);
+    m_worker = new TrackerWorker(m_link, m_state, config);
     m_worker->moveToThread(m_thread);
     m_thread->start();
     bool ok = false;
@@ -845,24 +945,126 @@ qsizetype TrackerServer::stopBounded()
 
 qsizetype TrackerServer::stopOnce(bool bounded)
 {
-    if (!m_thread)
+    if (!m_thread || m_stopping)
         return 0;
+    m_stopping = true;
     qsizetype unstored = 0;
+    bool ended = true;
     if (m_worker) {
-        QMetaObject::invokeMethod(
-            m_worker, [this, bounded, &unstored] { unstored = m_worker->stop(bounded); },
-            Qt::BlockingQueuedConnection);
-        // Deleted on its own thread as the thread finishes.
+        if (bounded) {
+            ended = stopWorkerBounded(&unstored);
+        } else {
+            QMetaObject::invokeMethod(
+                m_worker, [this, &unstored] { unstored = m_worker->stop(); }, Qt::BlockingQueuedConnection);
+        }
+        // Deleted on its own thread, after its stop, as the thread finishes.
         m_worker->deleteLater();
         m_worker = nullptr;
     }
     m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
+    if (!bounded)
+        m_thread->wait();
+    else if (ended)
+        ended = waitForThreadEnd(m_thread, kThreadEndMs);
+    if (ended) {
+        delete m_thread;
+    } else {
+        // Let go: the thread no longer reaches this object, a statement it
+        // waits on ends, and its object is deleted once it has ended.
+        QString dbName;
+        {
+            std::lock_guard lock(m_link->mutex);
+            m_link->front = nullptr;
+            dbName = m_link->dbName;
+        }
+        OpenLinks::cut(dbName);
+        WorkerThreads::deleteWhenFinished(m_thread);
+        emit statusLine(kServerName + QStringLiteral("поток сервера не остановился и оставлен"));
+    }
     m_thread = nullptr;
+    m_link.reset();
     m_active = false;
     m_port = 0;
+    m_stopping = false;
     return unstored;
+}
+
+bool TrackerServer::stopWorkerBounded(qsizetype* unstored)
+{
+    const std::shared_ptr<Link> link = m_link;
+    EventWait wait;
+    // Wakes the wait; its queued calls go with it.
+    QObject waiter;
+    {
+        std::lock_guard lock(link->mutex);
+        link->wait = &wait;
+        link->waiter = &waiter;
+    }
+    struct Unhook {
+        Link& link;
+        ~Unhook()
+        {
+            std::lock_guard lock(link.mutex);
+            link.waiter = nullptr;
+            link.wait = nullptr;
+        }
+    } unhook{*link};
+    QMetaObject::invokeMethod(
+        m_worker,
+        [w = m_worker, link] {
+            const qsizetype n = w->stop(true);
+            link->tell([&] {
+                link->stopEnded = true;
+                link->unstored = n;
+            });
+        },
+        Qt::QueuedConnection);
+    const auto begun = [&link] { return link->stopBegun || link->stopEnded; };
+    const auto endedNow = [&link] { return link->stopEnded; };
+    bool going = link->await(begun, kStopStartMs);
+    if (!going) {
+        // Busy with a statement that waits on the server (a table another
+        // workstation holds, a server that hangs): its link is cut.
+        QString dbName;
+        {
+            std::lock_guard lock(link->mutex);
+            dbName = link->dbName;
+        }
+        OpenLinks::cut(dbName);
+        going = link->await(begun, kStopCutMs);
+    }
+    if (going && link->await(endedNow, kStopEndMs)) {
+        std::lock_guard lock(link->mutex);
+        *unstored = link->unstored;
+        return true;
+    }
+    // The thread is let go; the store stops without it (or its stop under
+    // way is waited for) on a thread of its own, within its bounds, so that
+    // nothing is stored after the close has named it not stored.
+    std::shared_ptr<TrackerStore> store;
+    {
+        std::lock_guard lock(link->mutex);
+        store = link->store;
+    }
+    if (!store)
+        return false;
+    std::optional<qsizetype> count;
+    startOnWorker(
+        &waiter,
+        [store, state = m_state]() mutable {
+            const qsizetype n = store->stopBounded();
+            store.reset();  // before the state it refers to
+            return n;
+        },
+        [&count, &wait](qsizetype n) {
+            count = n;
+            wait.wake();
+        });
+    if (wait.until([&count] { return count.has_value(); }, kStopEndMs))
+        *unstored = *count;
+    else if (wait.gaveUp())
+        *unstored = store->stopBounded();  // no loop runs: the stop under way is waited for here
+    return false;
 }
 
 void TrackerServer::objectsChanged()

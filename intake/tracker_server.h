@@ -46,6 +46,9 @@ struct TrackerServerConfig {
     qsizetype maxBuffer = 4096;
     int sessionTickMs = 1000;
     int sessionTimeoutSeconds = 60;
+    // Tests: run on the server's thread as its stop with a bound begins,
+    // standing for whatever keeps the thread from answering (empty: none).
+    std::function<void()> holdStop;
     // A connection that has not sent a valid packet yet is closed after
     // this time rather than the idle time-out. A device sends its first
     // packet as soon as it is connected; the longest packet (4 kB) takes
@@ -117,12 +120,27 @@ public:
     // Starts the worker thread, opens its database connection and listens.
     // Returns when the server listens or has failed (*error says why).
     bool start(const TrackerServerConfig& config, QString* error = nullptr);
+    // The bounds of stopBounded(), one after the other: the thread begins
+    // its stop within kStopStartMs (it serves its events in bounded steps);
+    // else its database link is cut (a statement it waits on ends) and it
+    // gets kStopCutMs more. A stop that has begun ends within kStopEndMs
+    // (the store's bounds and the sockets' close), the thread within
+    // kThreadEndMs after it. A thread that has not by then is let go, and
+    // the store is stopped without it (within kStopEndMs).
+    static constexpr int kStopStartMs = 500;
+    static constexpr int kStopCutMs = 500;
+    static constexpr int kStopEndMs = 3000;
+    static constexpr int kThreadEndMs = 500;
+
     // Closes every session and the listener, then ends the thread.
     void stop();
     // The program's end: the same, the rows store stopped within its
     // bounds (TrackerStore::stopBounded): what it has not stored by then is
     // given up and the devices are left unanswered (they send it again).
-    // The number of packets not stored.
+    // The number of packets not stored. The server's thread is waited for
+    // within the bounds above, the events running meanwhile; one that does
+    // not end by then is let go: it no longer reaches this object and ends
+    // on its own.
     qsizetype stopBounded();
     bool isActive() const { return m_active; }
     // The port listened on (the chosen one when the config asked for 0).
@@ -130,8 +148,8 @@ public:
 
     // The incoming-messages window takes entries (`btMessGPS` down or
     // `forceMessageLog`): stored rows are then handed over by rowsStored.
-    void setMessageLog(bool on) { m_messageLog.store(on); }
-    TrackerBusyFlag& busyFlag() { return m_busy; }
+    void setMessageLog(bool on) { m_state->messageLog.store(on); }
+    TrackerBusyFlag& busyFlag() { return m_state->busy; }
     // The `devicePassword` and `trackerGroupId` settings as they stand now:
     // the next packets are checked with them (nothing happens when they are
     // the ones in use).
@@ -140,15 +158,15 @@ public:
     void objectsChanged();
 
     // Packets stored since start (for the status line and the benchmark).
-    qint64 storedPackets() const { return m_storedPackets.load(); }
-    qint64 storedRows() const { return m_storedRows.load(); }
+    qint64 storedPackets() const { return m_state->storedPackets.load(); }
+    qint64 storedRows() const { return m_state->storedRows.load(); }
     // INSERT statements run (several packets share one under load).
-    qint64 storedBatches() const { return m_storedBatches.load(); }
+    qint64 storedBatches() const { return m_state->storedBatches.load(); }
     // Entries of the session table, and those of them that ended, as last
     // reported (one entry per open connection and a limited number of
     // ended ones).
-    int sessionCount() const { return m_sessionCount.load(); }
-    int endedSessionCount() const { return m_endedSessionCount.load(); }
+    int sessionCount() const { return m_state->sessionCount.load(); }
+    int endedSessionCount() const { return m_state->endedSessionCount.load(); }
 
 signals:
     // Rows just stored (only while the message log is on).
@@ -172,22 +190,36 @@ signals:
     // Storing works again after a failure.
     void storeRecovered(const QString& text);
 
+public:
+    // What the server's threads share with this object; a thread let go
+    // keeps it, so it never reaches a freed one.
+    struct State {
+        TrackerBusyFlag busy;
+        std::atomic<bool> messageLog{false};
+        std::atomic<qint64> storedPackets{0};
+        std::atomic<qint64> storedRows{0};
+        std::atomic<qint64> storedBatches{0};
+        std::atomic<int> sessionCount{0};
+        std::atomic<int> endedSessionCount{0};
+    };
+    // One run of the server's thread: its only way to this object (defined
+    // with the server).
+    struct Link;
+
 private:
-    friend class TrackerWorker;
     qsizetype stopOnce(bool bounded);
+    // The bounded stop of the thread's work; false when it did not end
+    // within the bounds (*unstored then comes from the store's own stop).
+    bool stopWorkerBounded(qsizetype* unstored);
     QThread* m_thread = nullptr;
     TrackerWorker* m_worker = nullptr;
     bool m_active = false;
+    bool m_stopping = false;
     quint16 m_port = 0;
     QString m_devicePassword;  // the credentials in use (main thread)
     qint32 m_groupId = 0;
-    std::atomic<bool> m_messageLog{false};
-    std::atomic<qint64> m_storedPackets{0};
-    std::atomic<qint64> m_storedRows{0};
-    std::atomic<qint64> m_storedBatches{0};
-    std::atomic<int> m_sessionCount{0};
-    std::atomic<int> m_endedSessionCount{0};
-    TrackerBusyFlag m_busy;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    std::shared_ptr<Link> m_link;
 };
 
 }  // namespace corvane

@@ -87,6 +87,7 @@ TrackerStore::~TrackerStore() { stop(); }
 bool TrackerStore::start(QObject* context, Done done, QString* error)
 {
     stop();
+    m_boundedUnstored = 0;
     m_shared = std::make_shared<Shared>();
     Shared& s = *m_shared;
     s.params = m_params;
@@ -127,6 +128,7 @@ void TrackerStore::add(Items items)
 
 void TrackerStore::stop()
 {
+    std::lock_guard stopping(m_stopMutex);
     if (m_threads.isEmpty())
         return;
     {
@@ -143,8 +145,9 @@ void TrackerStore::stop()
 
 qsizetype TrackerStore::stopBounded()
 {
+    std::lock_guard stopping(m_stopMutex);
     if (m_threads.isEmpty())
-        return 0;
+        return m_boundedUnstored;
     Shared& s = *m_shared;
     {
         std::lock_guard lock(s.mutex);
@@ -177,7 +180,9 @@ qsizetype TrackerStore::stopBounded()
         for (QThread* t : m_threads)
             delete t;
     } else {
-        // Let go: each thread ends on its own and deletes its object.
+        // Let go: each thread ends on its own; its object belongs to the
+        // server's thread, which may have ended by then, and is deleted on
+        // the main thread.
         std::lock_guard lock(s.mutex);
         s.letGo = true;
         for (int n : std::as_const(s.inHand))
@@ -186,15 +191,13 @@ qsizetype TrackerStore::stopBounded()
             s.active = 0;
             m_busy.release();
         }
-        for (QThread* t : m_threads) {
-            QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
-            if (t->isFinished())
-                t->deleteLater();
-        }
+        for (QThread* t : m_threads)
+            WorkerThreads::deleteWhenFinished(t);
     }
     m_threads.clear();
     std::lock_guard lock(s.mutex);
-    return givenUp + s.unstoredSinceStop;
+    m_boundedUnstored = givenUp + s.unstoredSinceStop;
+    return m_boundedUnstored;
 }
 
 void TrackerStore::killStatements()

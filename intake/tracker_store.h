@@ -100,7 +100,9 @@ public:
     void stop();
     // The program's end: stops within the bounds above. The number of
     // packets not stored since the stop began: given up, or handed back
-    // unstored (0 when everything that waited was stored).
+    // unstored (0 when everything that waited was stored). The stops may be
+    // called from any thread: a second call waits for the one under way and
+    // gives the same number.
     qsizetype stopBounded();
 
     // What the store threads share (defined with the store); a thread that
@@ -117,8 +119,11 @@ private:
     ConnectionParams m_params;
     TrackerBusyFlag& m_busy;
     const std::atomic<bool>& m_keepRows;
+    // Held by a stop under way.
+    std::mutex m_stopMutex;
     QVector<QThread*> m_threads;
     std::shared_ptr<Shared> m_shared;
+    qsizetype m_boundedUnstored = 0;  // what the bounded stop gave
 };
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <QVector>
 
@@ -106,6 +107,24 @@ void EventWait::wake()
 {
     if (loop_)
         loop_->quit();
+}
+
+bool waitForThreadEnd(QThread* thread, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    const QPointer<QThread> t = thread;
+    if (onMainThread()) {
+        EventWait wait;
+        QObject guard;  // ends the connection with this call
+        QObject::connect(thread, &QThread::finished, &guard, [&wait] { wait.wake(); });
+        if (wait.until([&t] { return !t || t->isFinished(); }, timeoutMs))
+            return !t || t->wait(deadline);
+        if (!t)
+            return true;
+        if (!wait.gaveUp())
+            return false;
+    }
+    return t->wait(deadline);
 }
 
 }  // namespace corvane

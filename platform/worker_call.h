@@ -77,7 +77,13 @@
 //    tracker server's store waits 0.5 s, then gives up what waits, kills
 //    its statements from a connection of its own (every wait 1 s) and waits
 //    0.5 s more (TrackerStore::kStopGraceMs, kStopKillSeconds, kStopCutMs);
-//    what it did not store is named in the close's list.
+//    what it did not store is named in the close's list. The tracker
+//    server's own thread, which runs that stop, is waited for with the
+//    events running: 0.5 s to begin its stop, else its database link is
+//    cut and it gets 0.5 s more; a stop begun 3 s, the thread's end 0.5 s
+//    after it (TrackerServer::kStopStartMs, kStopCutMs, kStopEndMs,
+//    kThreadEndMs). A thread that does not answer is let go and the store
+//    is stopped without it, on a thread of its own, within another 3 s.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QObject>
@@ -156,6 +162,14 @@ bool waitForSignal(const Sender* sender, Signal signal, const std::function<bool
     QObject::connect(sender, signal, &guard, [&wait] { wait.wake(); });
     return wait.until(done, timeoutMs);
 }
+
+// Waits until `thread` has finished or `timeoutMs` has passed. On the main
+// thread the events run meanwhile (the window stays alive; anything may run,
+// see the rule of nested waits); when the waits give up or the application
+// is ending no loop can run them, and it then waits without them within the
+// same bound. True when the thread has finished (or its object was deleted
+// meanwhile: whoever owns it deletes it only once it has finished).
+bool waitForThreadEnd(QThread* thread, int timeoutMs);
 
 template <class Work, class Done>
 QThread* startOnWorker(QObject* context, Work work, Done done,

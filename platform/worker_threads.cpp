@@ -1,15 +1,18 @@
 #include "platform/worker_threads.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace corvane {
 namespace {
 
 std::atomic<int> g_running{0};
+std::atomic<int> g_awaitingDeletion{0};
 
 }  // namespace
 
@@ -24,6 +27,32 @@ void WorkerThreads::count(QThread* thread)
 int WorkerThreads::running()
 {
     return g_running.load();
+}
+
+void WorkerThreads::deleteWhenFinished(QThread* thread)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    g_awaitingDeletion.fetch_add(1);
+    // Called from the finished signal, and once more when the thread had
+    // finished before the connection was made: the first call deletes.
+    auto once = std::make_shared<std::atomic_bool>(false);
+    const auto drop = [thread, once] {
+        if (once->exchange(true))
+            return;
+        thread->wait();
+        delete thread;
+        g_awaitingDeletion.fetch_sub(1);
+    };
+    QObject::connect(thread, &QThread::finished, app, drop, Qt::QueuedConnection);
+    if (thread->isFinished())
+        QMetaObject::invokeMethod(app, drop, Qt::QueuedConnection);
+}
+
+int WorkerThreads::awaitingDeletion()
+{
+    return g_awaitingDeletion.load();
 }
 
 int endOfMain(int code)

@@ -22,6 +22,14 @@ public:
     static void count(QThread* thread);
     // The counted threads that have not finished.
     static int running();
+    // A thread let go by its owner: its object is deleted on the main
+    // thread once it has finished, whichever thread the object belongs to
+    // (one that belongs to a thread that has ended by then would never be
+    // deleted by deleteLater). One that finishes only after the main loop
+    // has ended is not deleted: the process ends first.
+    static void deleteWhenFinished(QThread* thread);
+    // Thread objects handed to deleteWhenFinished and not deleted yet.
+    static int awaitingDeletion();
 };
 
 // The end of main(): returns `code` when no counted thread runs any more.

@@ -19,6 +19,7 @@
 #include "platform/appdir.h"
 #include "platform/private_db_server.h"
 #include "shell/daycount.h"
+#include "shell/session.h"
 #include "shell/params_file.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
@@ -35,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,6 +166,28 @@ protected:
                                    ConnectionParams::remote(s), kServicePage);
     }
 
+    // Starts the download; the remote hangs as soon as a page has been
+    // stored, and this returns once the download's thread waits for the
+    // next one.
+    void startAndFreeze(test::WiredRun& run, DownloadWorker& worker)
+    {
+        bool frozen = false;
+        QObject guard;
+        QObject::connect(&worker, &DownloadWorker::progress, &guard, [&frozen, this](int position, int) {
+            if (position > 0 && !frozen)
+                frozen = server->freeze();
+        });
+        ASSERT_TRUE(worker.start(job(run)));
+        const auto waiting = [] {
+            for (pid_t tid : test::downloadThreads())
+                if (test::waitsForBytes(tid))
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(test::runEventsUntil([&] { return frozen && waiting(); }, testCapMs(60000)))
+            << (frozen ? "the download does not wait for the next page" : "no page was stored");
+    }
+
     QTemporaryDir home;
     QString before;
     std::unique_ptr<test::ExtraDatabase> remote;
@@ -177,25 +201,7 @@ TEST_P(CloseRemoteDownload, TheDownloadEndsAtTheRemoteStepBeforeThePrivateServer
     ASSERT_NE(run->wired->download(), nullptr);
     DownloadWorker& worker = run->wired->download()->driver().worker();
 
-    // The remote hangs as soon as a page has been stored, and the
-    // download's thread then waits for the next one.
-    bool frozen = false;
-    {
-        QObject guard;
-        QObject::connect(&worker, &DownloadWorker::progress, &guard, [&frozen, this](int position, int) {
-            if (position > 0 && !frozen)
-                frozen = server->freeze();
-        });
-        ASSERT_TRUE(worker.start(job(*run)));
-        const auto waiting = [] {
-            for (pid_t tid : test::downloadThreads())
-                if (test::waitsForBytes(tid))
-                    return true;
-            return false;
-        };
-        ASSERT_TRUE(test::runEventsUntil([&] { return frozen && waiting(); }, testCapMs(60000)))
-            << (frozen ? "the download does not wait for the next page" : "no page was stored");
-    }
+    ASSERT_NO_FATAL_FAILURE(startAndFreeze(*run, worker));
     const QList<qint64> ownPids = PrivateDbServer(home.path() + QStringLiteral("/mysql/data")).serverPids();
     ASSERT_FALSE(ownPids.isEmpty());
     if (GetParam() == OwnServer::Hung)
@@ -233,6 +239,59 @@ TEST_P(CloseRemoteDownload, TheDownloadEndsAtTheRemoteStepBeforeThePrivateServer
     EXPECT_LT(order.downloadGoneMs(), order.serverGoneMs())
         << "the download's thread ended after the private server had gone";
     EXPECT_LT(tornDownMs, testCapMs(kAllowedMs));
+}
+
+// While the close stops the hung download (its thread given its second,
+// then its remote link cut), the main thread goes on running its events: a
+// timer on it keeps firing, and the window keeps drawing.
+TEST_P(CloseRemoteDownload, TheMainThreadRunsItsEventsWhileTheHungDownloadIsStopped)
+{
+    if (GetParam() == OwnServer::Hung)
+        GTEST_SKIP() << "the own server hung, the saves' bound cuts every link and the download ends before its stop";
+    auto run = std::make_unique<test::WiredRun>(nullptr);
+    ASSERT_TRUE(run->started());
+    ASSERT_NE(run->wired->download(), nullptr);
+    DownloadWorker& worker = run->wired->download()->driver().worker();
+    ASSERT_NO_FATAL_FAILURE(startAndFreeze(*run, worker));
+    const QList<qint64> ownPids = PrivateDbServer(home.path() + QStringLiteral("/mysql/data")).serverPids();
+    ASSERT_FALSE(ownPids.isEmpty());
+    if (GetParam() == OwnServer::Hung)
+        test::signalAll(ownPids, SIGSTOP);
+    test::Watchdog remoteWatchdog(testCapMs(kWatchdogMs), [] { server->thaw(); });
+    test::Watchdog ownWatchdog(testCapMs(kWatchdogMs), [ownPids] { test::signalAll(ownPids, SIGCONT); });
+
+    // The longest time between two ticks the first of which came while the
+    // close had begun and the download was still running.
+    const Session& session = run->app.session;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = -1;
+    bool lastWhileStopping = false;
+    qint64 longestGap = 0;
+    int ticksWhileStopping = 0;
+    QTimer tick;
+    tick.setInterval(20);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (lastWhileStopping)
+            longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+        lastWhileStopping = session.closing && worker.isRunning();
+        ticksWhileStopping += lastWhileStopping ? 1 : 0;
+    });
+    tick.start();
+    run->wired->program().shutdown().terminationRequested();
+    tick.stop();
+    const int ended = run->process.ended;
+    run.reset();
+    std::printf("%d ticks while the download was stopped, the longest gap %lld ms\n", ticksWhileStopping,
+                static_cast<long long>(longestGap));
+
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(remoteWatchdog.fired()) << "the close waited until the remote server was let go";
+    EXPECT_GT(ticksWhileStopping, 0);
+    EXPECT_LT(longestGap, DownloadWorker::kStopGraceMs)
+        << "the main thread stood still while the download's thread was waited for";
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnServerAnsweringOrHung, CloseRemoteDownload,

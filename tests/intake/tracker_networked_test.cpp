@@ -8,9 +8,11 @@
 
 #include "data/schema.h"
 #include "data/sql_names.h"
+#include "platform/worker_threads.h"
 #include "tracker_server_fixture.h"
 #include "tests/support/networked_server_suite.h"
 #include "tests/support/test_caps.h"
+#include "tests/support/thread_waits.h"
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -135,6 +137,41 @@ TEST_F(TrackerNetworkedTest, EveryAcknowledgedRecordIsStoredOnceAcrossAServerSto
 TEST_F(TrackerNetworkedTest, EveryAcknowledgedRecordIsStoredOnceAcrossAServerHungForFortySeconds)
 {
     sendThroughAnOutage(true, 40000);
+}
+
+// At the close a store thread whose INSERT waits on a hung server is let go
+// (its statement cannot be killed: the server answers nobody). Once the
+// server answers again the thread ends, and its object, which belongs to
+// the server's thread that ended long before, is deleted.
+TEST_F(TrackerNetworkedTest, AStoreThreadLetGoAtTheCloseIsDeletedOnceItEnds)
+{
+    QString error;
+    ASSERT_TRUE(tracker.start(config, &error)) << error.toStdString();
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(tracker.port()));
+    QByteArray reply;
+    ASSERT_TRUE(peer.send(packet(4323, 1)));
+    ASSERT_EQ(peer.read(9, &reply, testCapMs(30000)), TrackerPeer::ReadResult::Ok);
+    const auto storing = [] {
+        for (pid_t tid : test::threadsNamed("tracker_store"))
+            if (test::waitsForBytes(tid))
+                return true;
+        return false;
+    };
+    // The store has done with the first packet (an answered packet's
+    // thread may still be reading).
+    ASSERT_TRUE(waitUntil([&] { return !storing(); }));
+    const int before = WorkerThreads::awaitingDeletion();
+    ASSERT_TRUE(server->freeze());
+    ASSERT_TRUE(peer.send(packet(4323, 2)));
+    ASSERT_TRUE(waitUntil(storing)) << "no store thread waits for the server";
+
+    EXPECT_EQ(tracker.stopBounded(), 1);
+    EXPECT_GT(WorkerThreads::awaitingDeletion(), before) << "no store thread was let go";
+    ASSERT_TRUE(server->thaw());
+    EXPECT_TRUE(waitUntil([] { return test::threadsNamed("tracker_store").isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return WorkerThreads::awaitingDeletion() == before; }))
+        << "a store thread let go was not deleted once it ended";
 }
 
 }  // namespace
