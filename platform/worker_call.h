@@ -77,7 +77,12 @@
 //    tracker server's store waits 0.5 s, then gives up what waits, kills
 //    its statements from a connection of its own (every wait 1 s) and waits
 //    0.5 s more (TrackerStore::kStopGraceMs, kStopKillSeconds, kStopCutMs);
-//    what it did not store is named in the close's list.
+//    what it did not store is named in the close's list. When the close
+//    gives up on a worker and cuts the links, their sessions are killed on
+//    their servers as well (same 1 s bounds, data/server_kill.h), so that a
+//    statement said not saved does not land later on a networked server
+//    that stays up; a server that did not answer is not asked again during
+//    the close.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QObject>
