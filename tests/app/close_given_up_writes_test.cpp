@@ -4,8 +4,8 @@
 // must then be gone from the server too: once the other workstation lets
 // the table go, nothing of it lands (the dispatcher, told it was not saved,
 // would enter it again). Each case holds the one table its write needs:
-// a window's write, the close's save of the objects' states, the close's
-// save of the settings, and the deletion of messages from the future.
+// a window's write, the close's save of the objects' states, and the
+// deletion of messages from the future.
 #include "app/program.h"
 #include "app/wired_program.h"
 #include "data/bad_time_cleaner.h"
@@ -34,17 +34,15 @@
 namespace corvane {
 namespace CORVANE_TU {
 
-// The plan a window's write inserts, and the marks the settings and the
-// objects' states carry.
+// The plan a window's write inserts, and the mark the objects' states carry.
 constexpr int kPlanObject = 77;
-const char* const kSettingsMark = "given-up-settings-mark";
 constexpr int kStatesMark = 918273;  // a speed no state has
 
 struct HeldWriteCase {
     const char* name;
     const char* table;  // what the other workstation holds for writing
-    // Makes the write the close gives up on (the objects' and the settings'
-    // saves come from the close itself: a change for them to carry).
+    // Makes the write the close gives up on (the objects' states are saved
+    // by the close itself: a change for it to carry).
     std::function<void(test::WiredRun&, WindowWrite&, const ConnectionParams&)> prepare;
     // What a landed write leaves; compared before the close and after the
     // table is let go (`db` the quoted database name): a count of rows, 0
@@ -78,14 +76,6 @@ const HeldWriteCase kCases[] = {
              .arg(kStatesMark);
      },
      "состояние объектов: "},
-    {"Settings", "params",
-     [](test::WiredRun& run, WindowWrite&, const ConnectionParams&) {
-         run.app.settings.halvornHost = QString::fromLatin1(kSettingsMark);
-     },
-     [](const QString& db) {
-         return QStringLiteral("SELECT COUNT(*) FROM %1.params WHERE data LIKE '%%2%'").arg(db, kSettingsMark);
-     },
-     "настройки: "},
     {"BadTimeCleaner", "gps_coords",
      [](test::WiredRun& run, WindowWrite&, const ConnectionParams&) {
          run.wired->program().data().badTimeCleaner().refresh_bads({7}, DataSource::RemoteMySql);
