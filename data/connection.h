@@ -174,6 +174,7 @@ public:
 
 private:
     QString m_name;
+    ConnectionParams m_params;  // to list the link again when it is reopened
     QString m_error;
     bool m_open = false;
 };
