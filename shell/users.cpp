@@ -90,11 +90,6 @@ bool Users::readGrantRows(QSqlDatabase db, QVector<grant>* rows, QStringList* no
     return true;
 }
 
-bool Users::refresh_granted()
-{
-    return refresh_granted(nullptr);
-}
-
 bool Users::refresh_granted(bool* busy)
 {
     if (busy)

@@ -92,8 +92,7 @@ public:
     // gave up because another workstation holds the table sets *busy and
     // logs nothing (the caller says it and tries again); any other failure
     // is logged and leaves *busy false.
-    bool refresh_granted();
-    bool refresh_granted(bool* busy);
+    bool refresh_granted(bool* busy = nullptr);
     // The rows of granted (entries 1..n) read on `db`, on any thread: false
     // with *error when the read failed. Rights files that did not read
     // whole are named in *notes (one log line each).

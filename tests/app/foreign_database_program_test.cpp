@@ -161,12 +161,7 @@ TEST_F(ForeignDatabaseProgram, TheUserNamesANewDatabaseAndTheProgramStartsOnIt)
     {
         test::WiredRun run(
             server,
-            [&shown](test::WiredRun& r) {
-                r.app.balloon.setTestHook([&shown](const BalloonMessage& m) {
-                    shown << m;
-                    return test::okOrYes(m);
-                });
-            },
+            test::keepBalloons(shown),
             [this](test::WiredRun& r) {
                 r.wired->program().store().hooks().editConnection = [this](ConnectionValues& v) {
                     v.name = otherName;

@@ -87,12 +87,7 @@ TEST_F(StartupBusyTable, AHeldTableIsWaitedForAndTheStartGoesOnOnceItIsFree)
         QTimer watch;  // lets the table go once the wait for it has been said
         test::WiredRun run(
             server,
-            [&shown](test::WiredRun& r) {
-                r.app.balloon.setTestHook([&shown](const BalloonMessage& m) {
-                    shown << m;
-                    return test::okOrYes(m);
-                });
-            },
+            test::keepBalloons(shown),
             [&](test::WiredRun& r) {
                 watch.setInterval(20);
                 QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
@@ -140,12 +135,7 @@ TEST_F(StartupBusyTable, ATableHeldPastTheBoundIsSaidBusyAndNothingIsRepaired)
         QElapsedTimer t;
         test::WiredRun run(
             server,
-            [&shown](test::WiredRun& r) {
-                r.app.balloon.setTestHook([&shown](const BalloonMessage& m) {
-                    shown << m;
-                    return test::okOrYes(m);
-                });
-            },
+            test::keepBalloons(shown),
             [&](test::WiredRun& r) {
                 r.wired->program().startup().setBusyTableWaitMs(kBoundMs);
                 r.login->onShowDataSourceControls = [&](DataSource source) {
@@ -198,12 +188,7 @@ TEST_F(StartupBusyTable, UsersHeldAtTheLoginAreWaitedForNeverAWrongPassword)
     QTimer act;
     test::WiredRun run(
         server,
-        [&shown](test::WiredRun& r) {
-            r.app.balloon.setTestHook([&shown](const BalloonMessage& m) {
-                shown << m;
-                return test::okOrYes(m);
-            });
-        },
+        test::keepBalloons(shown),
         [&](test::WiredRun& r) {
             // The tables are open by now and the users not read yet: the
             // other seat takes granted, and the dispatcher logs in at the

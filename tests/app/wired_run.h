@@ -144,4 +144,16 @@ struct WiredRun {
     std::unique_ptr<FrameOverride> login;
 };
 
+// A `prepare` for WiredRun: every message the balloon shows is kept in
+// `shown` and answered okOrYes.
+inline std::function<void(WiredRun&)> keepBalloons(QList<BalloonMessage>& shown)
+{
+    return [&shown](WiredRun& r) {
+        r.app.balloon.setTestHook([&shown](const BalloonMessage& m) {
+            shown << m;
+            return okOrYes(m);
+        });
+    };
+}
+
 }  // namespace corvane::test
