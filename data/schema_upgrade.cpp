@@ -125,16 +125,21 @@ void SchemaUpgrade::outcomeUnknown(const QString& what, const QString& error)
 namespace {
 
 // The outcomes of a range run on one worker, in the order sent; with
-// `unknown` the last one's is not known and the rest were not sent.
+// `unknown` the last one's is not known, with `busy` the last one gave up
+// waiting for a table another connection holds (and changed nothing); in
+// both cases the rest were not sent.
 struct UpgradeRange {
     QVector<SqlResult> results;
     bool unknown = false;
+    bool busy = false;
 };
 
 // Runs `count` statements on one worker connection, `step(statements, i)`
 // making and running statement i; it stops after a statement whose outcome
-// is unknown. `range` gets every result and whether it stopped so; the
-// returned result says whether the worker's connection opened.
+// is unknown or that gave up waiting for a held table (the statements after
+// it would mostly wait for the same table). `range` gets every result and
+// why it stopped; the returned result says whether the worker's connection
+// opened.
 template <class Step>
 SqlResult runRangeOnWorker(SqlRunner& runner, qsizetype count, std::shared_ptr<UpgradeRange> range, Step step)
 {
@@ -144,6 +149,10 @@ SqlResult runRangeOnWorker(SqlRunner& runner, qsizetype count, std::shared_ptr<U
             range->results.push_back(step(statements, i));
             if (statements.outcomeUnknown())
                 break;
+            if (isLockWaitError(range->results.back().nativeCode)) {
+                range->busy = true;
+                break;
+            }
         }
         range->unknown = statements.outcomeUnknown();
         SqlResult out;
@@ -211,6 +220,13 @@ bool SchemaUpgrade::runStatements(int from, int to, const SchemaNames* present)
     const SqlResult run = runRangeOnWorker(m_runner, texts.size(), range,
                                            [texts](UpgradeRun& statements, qsizetype i) { return statements.exec(texts[i]); });
     const qsizetype sent = range->results.size();
+    if (range->busy) {
+        // The statements before the held table's are filed; the held one
+        // and the rest run again when the start-up has waited for the table.
+        for (qsizetype i = 0; i < sent - 1; ++i)
+            judge(numbers[i], range->results.at(i));
+        throw BusyTableError(statementTable(texts[sent - 1]));
+    }
     for (qsizetype i = 0; i < numbers.size(); ++i) {
         if (range->unknown && i == sent - 1) {
             m_report.unknown << numbers[i];
@@ -267,7 +283,10 @@ bool SchemaUpgrade::ensureIndexes(const SchemaNames& present)
         return out;
     });
     const qsizetype sent = range->results.size();
-    for (qsizetype i = 0; i < indexes.size() && !(range->unknown && i >= sent); ++i) {
+    // A held table's index and the ones after it are made when the start-up
+    // has waited for the table; those before it are filed first.
+    const qsizetype filed = range->busy ? sent - 1 : indexes.size();
+    for (qsizetype i = 0; i < filed && !(range->unknown && i >= sent); ++i) {
         if (range->unknown && i == sent - 1) {
             outcomeUnknown(QStringLiteral("создания индекса %1 таблицы %2, создан ли он")
                                .arg(indexes[i].name, indexes[i].table),
@@ -280,6 +299,8 @@ bool SchemaUpgrade::ensureIndexes(const SchemaNames& present)
                            .arg(indexes[i].name, indexes[i].table, r.error));
         }
     }
+    if (range->busy)
+        throw BusyTableError(indexes[sent - 1].table);
     return !range->unknown;
 }
 

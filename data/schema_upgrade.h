@@ -90,7 +90,10 @@ public:
     // std::runtime_error when a cache folder cannot be made, or, before
     // anything is run, when the database is not the program's
     // (program_database.h): the start-up then reports the database as
-    // unusable.
+    // unusable. Throws BusyTableError when a statement gave up waiting for
+    // a table another connection holds (upgrade_run.h): the table is whole
+    // and the change not made; the start-up waits for the table and runs
+    // the upgrade again.
     void upgrade_base();
 
     const UpgradeReport& report() const { return m_report; }

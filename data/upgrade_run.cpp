@@ -1,8 +1,15 @@
 #include "data/upgrade_run.h"
 
+#include "data/main_link.h"
+
 namespace corvane {
 
-UpgradeRun::UpgradeRun(const QSqlDatabase& db) : m_db(db) {}
+UpgradeRun::UpgradeRun(const QSqlDatabase& db) : m_db(db)
+{
+    // A failure here is a lost link at the latest: the first statement
+    // meets it and settles it on a new connection, bounded there.
+    limitLockWait(m_db);
+}
 
 UpgradeRun::~UpgradeRun()
 {
@@ -31,6 +38,7 @@ SqlResult UpgradeRun::exec(const QString& sql, const Look& look)
         why = m_again->error();
     } else {
         m_db = m_again->db();
+        limitLockWait(m_db);
         if (look) {
             change = look(m_db, &why);
         } else {
