@@ -12,6 +12,7 @@
 #include "data/upgrade_statements.h"
 #include "data/url_templates_v49.h"
 #include "platform/appdir.h"
+#include "platform/worker_call.h"
 #include "shell/busy_table.h"
 #include "shell/settings.h"
 #include "shell/startup_clock.h"
@@ -112,6 +113,18 @@ void SchemaUpgrade::judge(int no, const SqlResult& r)
         if (!(r.connected && r.nativeCode == QLatin1String("1064") && carriesOldTableType(statementText(no))))
             logFailure(QStringLiteral("Обновление структуры базы: команда %1 не выполнена: %2").arg(no).arg(r.error));
     }
+}
+
+bool SchemaUpgrade::closedDuring()
+{
+    // The wait for the worker gave up at the program's end: the worker may
+    // still be running the range, so what it has filed is not read, and its
+    // statements are neither counted as failed nor logged. The upgrade sends
+    // nothing more and moves no marker; the next start runs it again.
+    if (!programClosing())
+        return false;
+    m_report.closed = true;
+    return true;
 }
 
 void SchemaUpgrade::outcomeUnknown(const QString& what, const QString& error)
@@ -219,6 +232,8 @@ bool SchemaUpgrade::runStatements(int from, int to, const SchemaNames* present)
     auto range = std::make_shared<UpgradeRange>();
     const SqlResult run = runRangeOnWorker(m_runner, texts.size(), range,
                                            [texts](UpgradeRun& statements, qsizetype i) { return statements.exec(texts[i]); });
+    if (closedDuring())
+        return false;
     const qsizetype sent = range->results.size();
     if (range->busy) {
         // The statements before the held table's are filed; the held one
@@ -282,6 +297,8 @@ bool SchemaUpgrade::ensureIndexes(const SchemaNames& present)
         }
         return out;
     });
+    if (closedDuring())
+        return false;
     const qsizetype sent = range->results.size();
     // A held table's index and the ones after it are made when the start-up
     // has waited for the table; those before it are filed first.
