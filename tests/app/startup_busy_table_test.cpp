@@ -8,6 +8,7 @@
 #include "shell/users.h"
 #include "shell/windows/tfmautorize.h"
 #include "tests/app/wired_run.h"
+#include "tests/support/lock_waits.h"
 #include "tests/support/table_lock.h"
 
 #include <QApplication>
@@ -291,6 +292,62 @@ TEST_F(StartupBusyTable, AnUpgradeChangeOnATableHeldPastTheBoundIsSaidBusyAndNot
         ASSERT_TRUE(there.exec(QString::fromLatin1(change.there)) && there.next());
         EXPECT_EQ(there.value(0).toInt(), 0) << "the held table was changed";
     }
+}
+
+// SIGTERM while the upgrade waits for a held table: the start-up ends
+// there. No step after the upgrade runs, so no statement of the main thread
+// waits for the table while the program ends (the opening of the tables
+// reads gps_objects), and nothing is said busy or repaired.
+TEST_F(StartupBusyTable, AnEndAskedWhileTheUpgradeWaitsRunsNoFurtherStep)
+{
+    ASSERT_NO_FATAL_FAILURE(makeDatabase());
+    const MissingChange& change = kMissingChanges[0];
+    {
+        ScopedConnection c(params(), QStringLiteral("busystart_schema"));
+        ASSERT_TRUE(c.isOpen());
+        ASSERT_TRUE(QSqlQuery(c.db()).exec(QString::fromLatin1(change.drop)));
+    }
+    test::TableLock lock(params(), QStringLiteral("LOCK TABLES %1 WRITE").arg(QLatin1String(change.table)),
+                         testCapMs(120000));
+    ASSERT_TRUE(lock.locked());
+    test::LockWaitWatch waits(params());
+    ASSERT_TRUE(waits.watching());
+
+    QList<BalloonMessage> shown;
+    bool asked = false;
+    QTimer watch;  // asks for the end once the upgrade's statement waits
+    test::WiredRun run(
+        server,
+        [&shown](test::WiredRun& r) {
+            r.app.balloon.setTestHook([&shown](const BalloonMessage& m) {
+                shown << m;
+                return test::okOrYes(m);
+            });
+        },
+        [&](test::WiredRun& r) {
+            watch.setInterval(5);
+            QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+                if (waits.otherWaitsNow(-1)) {
+                    watch.stop();
+                    asked = true;
+                    r.wired->program().shutdown().terminationRequested();
+                }
+            });
+            watch.start();
+        });
+    const QStringList seen = waits.statementsSeen();
+    waits.stop();
+    const QString log = run.logLines().join(u'\n');
+    ASSERT_TRUE(asked) << "the upgrade never waited for the table";
+    EXPECT_TRUE(lock.held());
+    EXPECT_FALSE(run.started());
+    for (const QString& statement : seen)
+        EXPECT_TRUE(statement.startsWith(QStringLiteral("ALTER TABLE gps_objects")))
+            << "waited for the held table after the end was asked for: " << statement.toStdString();
+    EXPECT_FALSE(repairOffered(shown, run.logLines())) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Обновление структуры базы"))) << log.toStdString();
+    for (const BalloonMessage& m : shown)
+        EXPECT_FALSE(m.text.contains(QStringLiteral("занята"))) << m.text.toStdString();
 }
 
 // The users are read for the login after the tables are open. A dispatcher
