@@ -20,6 +20,8 @@ SqlResult UpgradeRun::exec(const QString& sql, const Look& look)
 {
     SqlResult r;
     r.connected = true;
+    if (SqlRunner::workerCutShort())
+        m_unknown = true;  // the program is ending: nothing more is sent
     if (m_unknown) {
         r.error = QStringLiteral("не отправлена: исход предыдущей команды неизвестен");
         return r;
@@ -28,6 +30,12 @@ SqlResult UpgradeRun::exec(const QString& sql, const Look& look)
     r.connected = true;
     if (r.ok || !isLostLinkError(r.nativeCode))
         return r;
+    if (SqlRunner::workerCutShort()) {
+        // The link was cut because the program is ending: no new
+        // connection, and nothing more is sent.
+        m_unknown = true;
+        return r;
+    }
 
     auto again = std::make_unique<ClonedConnection>(m_db);
     m_db = QSqlDatabase();

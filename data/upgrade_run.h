@@ -6,7 +6,8 @@
 // is made once more on the new connection, which then runs the statements
 // that follow. When no look can tell (information_schema does not show
 // that kind of change, or the new connection fails as well), the outcome
-// is unknown and nothing more is sent.
+// is unknown and nothing more is sent. A link cut because the program is
+// ending (SqlRunner::workerCutShort) is not reopened: nothing more is sent.
 //
 // Every connection of the run waits for a table another connection holds
 // (another workstation's LOCK TABLES, a maintenance job) no longer than the

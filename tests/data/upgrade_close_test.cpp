@@ -7,11 +7,13 @@
 #include "data/schema_upgrade.h"
 #include "data/sql_runner.h"
 #include "platform/worker_call.h"
+#include "platform/worker_threads.h"
 #include "shell/settings.h"
 #include "tests/data/data_test_support.h"
 #include "tests/data/upgrade_fixture.h"
 #include "tests/support/lock_waits.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/run_events.h"
 #include "tests/support/table_lock.h"
 #include "tests/support/test_caps.h"
 
@@ -97,6 +99,46 @@ TEST_F(UpgradeCloseTest, AnEndAskedDuringARangeStopsTheUpgradeWithNothingLoggedO
         EXPECT_EQ(settings.schemaVersion, 0);
         EXPECT_TRUE(savedMarkers.isEmpty());
     }
+}
+
+// The worker left running at the end has its link cut: it opens no new
+// connection to make its change there once the table is free, after the
+// program has gone.
+TEST_F(UpgradeCloseTest, AWorkerCutAtTheEndMakesNoChangeAfterwards)
+{
+    QSqlDatabase connection = db();
+    ASSERT_TRUE(createSchema(connection).ok());
+    execOk(db(), QStringLiteral("ALTER TABLE gps_objects DROP hard2"));
+    settings.schemaVersion = 49;
+    const ConnectionParams params = paramsFor(socketPath(), dbName());
+    auto lock = std::make_unique<TableLock>(params, QStringLiteral("LOCK TABLES gps_objects WRITE"),
+                                            testCapMs(kHangCapMs));
+    ASSERT_TRUE(lock->locked());
+    LockWaitWatch waits(params);
+    ASSERT_TRUE(waits.watching());
+    QTimer askEnd;
+    askEnd.setInterval(5);
+    QObject::connect(&askEnd, &QTimer::timeout, &askEnd, [&] {
+        if (waits.otherWaitsNow(-1)) {
+            askEnd.stop();
+            NestedWaits::giveUp();
+        }
+    });
+    askEnd.start();
+
+    SchemaUpgrade upgrade(runner, settings, hooks);
+    ASSERT_NO_THROW(upgrade.upgrade_base());
+    ASSERT_TRUE(NestedWaits::givingUp()) << "the end was never asked for";
+    NestedWaits::resume();
+    EXPECT_TRUE(upgrade.report().closed);
+    ASSERT_TRUE(lock->held());
+    lock.reset();  // the table is free while the worker may still run
+    ASSERT_TRUE(runEventsUntil([] { return WorkerThreads::running() == 0; }));
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE "
+                                          "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'gps_objects' "
+                                          "AND COLUMN_NAME = 'hard2'")),
+              0)
+        << "the column was added after the end";
 }
 
 }  // namespace CORVANE_TU
