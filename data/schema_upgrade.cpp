@@ -12,6 +12,7 @@
 #include "data/upgrade_statements.h"
 #include "data/url_templates_v49.h"
 #include "platform/appdir.h"
+#include "platform/worker_call.h"
 #include "shell/busy_table.h"
 #include "shell/settings.h"
 #include "shell/startup_clock.h"
@@ -114,6 +115,18 @@ void SchemaUpgrade::judge(int no, const SqlResult& r)
     }
 }
 
+bool SchemaUpgrade::closedDuring()
+{
+    // The wait for the worker gave up at the program's end: the worker may
+    // still be running the range, so what it has filed is not read, and its
+    // statements are neither counted as failed nor logged. The upgrade sends
+    // nothing more and moves no marker; the next start runs it again.
+    if (!programClosing())
+        return false;
+    m_report.closed = true;
+    return true;
+}
+
 void SchemaUpgrade::outcomeUnknown(const QString& what, const QString& error)
 {
     m_report.outcomeUnknown = true;
@@ -125,16 +138,21 @@ void SchemaUpgrade::outcomeUnknown(const QString& what, const QString& error)
 namespace {
 
 // The outcomes of a range run on one worker, in the order sent; with
-// `unknown` the last one's is not known and the rest were not sent.
+// `unknown` the last one's is not known, with `busy` the last one gave up
+// waiting for a table another connection holds (and changed nothing); in
+// both cases the rest were not sent.
 struct UpgradeRange {
     QVector<SqlResult> results;
     bool unknown = false;
+    bool busy = false;
 };
 
 // Runs `count` statements on one worker connection, `step(statements, i)`
 // making and running statement i; it stops after a statement whose outcome
-// is unknown. `range` gets every result and whether it stopped so; the
-// returned result says whether the worker's connection opened.
+// is unknown or that gave up waiting for a held table (the statements after
+// it would mostly wait for the same table). `range` gets every result and
+// why it stopped; the returned result says whether the worker's connection
+// opened.
 template <class Step>
 SqlResult runRangeOnWorker(SqlRunner& runner, qsizetype count, std::shared_ptr<UpgradeRange> range, Step step)
 {
@@ -144,6 +162,10 @@ SqlResult runRangeOnWorker(SqlRunner& runner, qsizetype count, std::shared_ptr<U
             range->results.push_back(step(statements, i));
             if (statements.outcomeUnknown())
                 break;
+            if (isLockWaitError(range->results.back().nativeCode)) {
+                range->busy = true;
+                break;
+            }
         }
         range->unknown = statements.outcomeUnknown();
         SqlResult out;
@@ -210,7 +232,16 @@ bool SchemaUpgrade::runStatements(int from, int to, const SchemaNames* present)
     auto range = std::make_shared<UpgradeRange>();
     const SqlResult run = runRangeOnWorker(m_runner, texts.size(), range,
                                            [texts](UpgradeRun& statements, qsizetype i) { return statements.exec(texts[i]); });
+    if (closedDuring())
+        return false;
     const qsizetype sent = range->results.size();
+    if (range->busy) {
+        // The statements before the held table's are filed; the held one
+        // and the rest run again when the start-up has waited for the table.
+        for (qsizetype i = 0; i < sent - 1; ++i)
+            judge(numbers[i], range->results.at(i));
+        throw BusyTableError(statementTable(texts[sent - 1]));
+    }
     for (qsizetype i = 0; i < numbers.size(); ++i) {
         if (range->unknown && i == sent - 1) {
             m_report.unknown << numbers[i];
@@ -266,8 +297,13 @@ bool SchemaUpgrade::ensureIndexes(const SchemaNames& present)
         }
         return out;
     });
+    if (closedDuring())
+        return false;
     const qsizetype sent = range->results.size();
-    for (qsizetype i = 0; i < indexes.size() && !(range->unknown && i >= sent); ++i) {
+    // A held table's index and the ones after it are made when the start-up
+    // has waited for the table; those before it are filed first.
+    const qsizetype filed = range->busy ? sent - 1 : indexes.size();
+    for (qsizetype i = 0; i < filed && !(range->unknown && i >= sent); ++i) {
         if (range->unknown && i == sent - 1) {
             outcomeUnknown(QStringLiteral("создания индекса %1 таблицы %2, создан ли он")
                                .arg(indexes[i].name, indexes[i].table),
@@ -280,6 +316,8 @@ bool SchemaUpgrade::ensureIndexes(const SchemaNames& present)
                            .arg(indexes[i].name, indexes[i].table, r.error));
         }
     }
+    if (range->busy)
+        throw BusyTableError(indexes[sent - 1].table);
     return !range->unknown;
 }
 

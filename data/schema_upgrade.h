@@ -79,6 +79,9 @@ struct UpgradeReport {
     // The link was lost during a statement or an index and whether its
     // change was made could not be found out; the upgrade stopped there.
     bool outcomeUnknown = false;
+    // The program began to close while a range ran; the upgrade stopped
+    // there without filing that range.
+    bool closed = false;
     QStringList log;           // the lines logged
 };
 
@@ -90,7 +93,10 @@ public:
     // std::runtime_error when a cache folder cannot be made, or, before
     // anything is run, when the database is not the program's
     // (program_database.h): the start-up then reports the database as
-    // unusable.
+    // unusable. Throws BusyTableError when a statement gave up waiting for
+    // a table another connection holds (upgrade_run.h): the table is whole
+    // and the change not made; the start-up waits for the table and runs
+    // the upgrade again.
     void upgrade_base();
 
     const UpgradeReport& report() const { return m_report; }
@@ -121,6 +127,9 @@ private:
     void judge(int no, const SqlResult& r);
     // The extra indexes that `present` does not show; false as above.
     bool ensureIndexes(const SchemaNames& present);
+    // After a range's wait: true (and the report says so) when the wait
+    // gave up because the program is closing.
+    bool closedDuring();
     // Logs the step whose link was lost with an unknown outcome ("during
     // `what`, ... unknown") and marks the upgrade stopped.
     void outcomeUnknown(const QString& what, const QString& error);

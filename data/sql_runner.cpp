@@ -31,6 +31,10 @@ struct WorkerLink {
     std::atomic<bool> cutShort{false};    // the wait for it gave up
 };
 
+// The flag of the runJobOnWorker worker running on this thread, for
+// workerCutShort().
+thread_local const std::atomic<bool>* t_cutShort = nullptr;
+
 // The worker told first: one that has not sent its statement yet sends
 // none; one that has (its connection id is known by then) is ended on the
 // server, so that a statement waiting for another workstation's lock does
@@ -79,6 +83,11 @@ bool SqlRunner::reopenIfLost(const QSqlError& failure)
 ConnectionParams SqlRunner::workerParams() const
 {
     return m_connections ? m_connections->connection() : ConnectionParams();
+}
+
+bool SqlRunner::workerCutShort()
+{
+    return t_cutShort && t_cutShort->load();
 }
 
 SqlResult SqlRunner::exec(QSqlDatabase& db, const QString& sql)
@@ -162,7 +171,9 @@ SqlResult SqlRunner::runJobOnWorker(WorkerJob job, const QString& caption)
                 // Listed while it runs, as a database worker's jobs are, so
                 // that a write of it waiting on a held table is told.
                 const quint64 listed = WriteWaits::jobStarted(params, (unsigned long)link->connectionId.load());
+                t_cutShort = &link->cutShort;
                 r = job(db);
+                t_cutShort = nullptr;
                 WriteWaits::jobEnded(listed);
             }
             r.connected = true;

@@ -66,6 +66,11 @@ public:
     bool reopenIfLost(const QSqlError& failure);
     ConnectionParams workerParams() const;
 
+    // On the thread of a runJobOnWorker job: the wait for it has given up
+    // (the program is ending) and its connection is being cut. A job that
+    // would reconnect after a lost link sends nothing more instead.
+    static bool workerCutShort();
+
     // Calls waiting for their worker right now (nested calls count each).
     int waitDepth() const { return int(m_captions.size()); }
 

@@ -1,8 +1,15 @@
 #include "data/upgrade_run.h"
 
+#include "data/main_link.h"
+
 namespace corvane {
 
-UpgradeRun::UpgradeRun(const QSqlDatabase& db) : m_db(db) {}
+UpgradeRun::UpgradeRun(const QSqlDatabase& db) : m_db(db)
+{
+    // A failure here is a lost link at the latest: the first statement
+    // meets it and settles it on a new connection, bounded there.
+    limitLockWait(m_db);
+}
 
 UpgradeRun::~UpgradeRun()
 {
@@ -13,6 +20,8 @@ SqlResult UpgradeRun::exec(const QString& sql, const Look& look)
 {
     SqlResult r;
     r.connected = true;
+    if (SqlRunner::workerCutShort())
+        m_unknown = true;  // the program is ending: nothing more is sent
     if (m_unknown) {
         r.error = QStringLiteral("не отправлена: исход предыдущей команды неизвестен");
         return r;
@@ -21,6 +30,12 @@ SqlResult UpgradeRun::exec(const QString& sql, const Look& look)
     r.connected = true;
     if (r.ok || !isLostLinkError(r.nativeCode))
         return r;
+    if (SqlRunner::workerCutShort()) {
+        // The link was cut because the program is ending: no new
+        // connection, and nothing more is sent.
+        m_unknown = true;
+        return r;
+    }
 
     auto again = std::make_unique<ClonedConnection>(m_db);
     m_db = QSqlDatabase();
@@ -31,6 +46,7 @@ SqlResult UpgradeRun::exec(const QString& sql, const Look& look)
         why = m_again->error();
     } else {
         m_db = m_again->db();
+        limitLockWait(m_db);
         if (look) {
             change = look(m_db, &why);
         } else {

@@ -6,7 +6,15 @@
 // is made once more on the new connection, which then runs the statements
 // that follow. When no look can tell (information_schema does not show
 // that kind of change, or the new connection fails as well), the outcome
-// is unknown and nothing more is sent.
+// is unknown and nothing more is sent. A link cut because the program is
+// ending (SqlRunner::workerCutShort) is not reopened: nothing more is sent.
+//
+// Every connection of the run waits for a table another connection holds
+// (another workstation's LOCK TABLES, a maintenance job) no longer than the
+// main connection does (kMainLockWaitSeconds): the statement then fails with
+// the server's lock wait error (isLockWaitError) before it has changed
+// anything, and the start-up waits for the table and runs the step again
+// instead of waiting silently for as long as the server allows.
 #include "data/connection.h"
 #include "data/schema_names.h"
 #include "data/sql_runner.h"
@@ -25,6 +33,7 @@ public:
     // Unknown, with *error, when the look fails or cannot tell.
     using Look = std::function<SchemaChange(QSqlDatabase& db, QString* error)>;
 
+    // Bounds the lock wait of `db`'s session (see above).
     explicit UpgradeRun(const QSqlDatabase& db);
     ~UpgradeRun();
     UpgradeRun(const UpgradeRun&) = delete;

@@ -301,6 +301,11 @@ StartupSequence::DatabaseSteps StartupSequence::databaseSteps(QString* busyTable
             return isBusyTableText(exceptionText(e));
         }
     };
+    // The end asked for while a step waited (for its worker, for a held
+    // table): the step gave up, and what failed or was left undone then is
+    // neither damage nor a busy table. No further step runs: each would only
+    // send statements the main thread waits on while the program ends.
+    const auto ending = [&s] { return s.closing || programClosing(); };
     try {
         if (parts_.bookmarks)
             parts_.bookmarks->resetViewJump();
@@ -310,13 +315,15 @@ StartupSequence::DatabaseSteps StartupSequence::databaseSteps(QString* busyTable
             parts_.program->load_params();
         startup_clock::mark("settings loaded");
     } catch (...) {
+        if (ending())
+            return DatabaseSteps::Ended;
         if (busy(std::current_exception()))
-            return s.closing ? DatabaseSteps::Ended : DatabaseSteps::Busy;
+            return DatabaseSteps::Busy;
         databaseUnusable(exceptionText(std::current_exception()));
         return DatabaseSteps::Ended;
     }
-    if (s.closing)
-        return DatabaseSteps::Ended;  // the settings store has ended the program itself
+    if (ending())
+        return DatabaseSteps::Ended;  // the settings store has ended the program itself, or the end was asked for
 
     app_.settings.seasonalTime = false;
 
@@ -326,19 +333,25 @@ StartupSequence::DatabaseSteps StartupSequence::databaseSteps(QString* busyTable
         if (parts_.program)
             parts_.program->upgrade_base();
         startup_clock::mark("schema upgraded");
+        if (ending())
+            return DatabaseSteps::Ended;
         if (perObjectTables(app_.settings.source()))
             if (parts_.program)
                 parts_.program->restructure_base();
+        if (ending())
+            return DatabaseSteps::Ended;
         if (parts_.program && !parts_.program->openTables())
             throw std::runtime_error("таблицы базы данных не открываются");
         startup_clock::mark("tables opened");
     } catch (...) {
+        if (ending())
+            return DatabaseSteps::Ended;
         if (busy(std::current_exception()))
-            return s.closing ? DatabaseSteps::Ended : DatabaseSteps::Busy;
+            return DatabaseSteps::Busy;
         databaseUnusable(exceptionText(std::current_exception()));
         return DatabaseSteps::Ended;
     }
-    return s.closing ? DatabaseSteps::Ended : DatabaseSteps::Ready;
+    return ending() ? DatabaseSteps::Ended : DatabaseSteps::Ready;
 }
 
 bool StartupSequence::pauseForBusyTable()

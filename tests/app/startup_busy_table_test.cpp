@@ -8,6 +8,7 @@
 #include "shell/users.h"
 #include "shell/windows/tfmautorize.h"
 #include "tests/app/wired_run.h"
+#include "tests/support/lock_waits.h"
 #include "tests/support/table_lock.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -167,6 +169,175 @@ TEST_F(StartupBusyTable, ATableHeldPastTheBoundIsSaidBusyAndNothingIsRepaired)
             << log.join(u'\n').toStdString();
         EXPECT_GE(took, kBoundMs);  // it did wait for the table before giving up
     }
+}
+
+// A change the schema upgrade makes at every start, missing, on a table
+// another workstation holds: the upgrade's ALTER waits for the table as the
+// start-up's reads do. Held for a while, the start says the wait, goes on
+// once the table is free and the change is made; held past the bound, it
+// says the table is busy, repairs nothing and leaves the table as it was.
+struct MissingChange {
+    const char* table;
+    const char* drop;   // takes the change away
+    const char* there;  // counts the change's rows in information_schema
+};
+const MissingChange kMissingChanges[] = {
+    {"gps_objects", "ALTER TABLE gps_objects DROP hard2",
+     "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+     "AND TABLE_NAME = 'gps_objects' AND COLUMN_NAME = 'hard2'"},
+    {"gps_coords", "ALTER TABLE gps_coords DROP INDEX date_time",
+     "SELECT COUNT(DISTINCT INDEX_NAME) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+     "AND TABLE_NAME = 'gps_coords' AND INDEX_NAME = 'date_time'"},
+};
+
+TEST_F(StartupBusyTable, AnUpgradeChangeOnAHeldTableWaitsForItAndIsMadeOnceItIsFree)
+{
+    ASSERT_NO_FATAL_FAILURE(makeDatabase());
+    for (const MissingChange& change : kMissingChanges) {
+        SCOPED_TRACE(change.table);
+        const QString name = QString::fromLatin1(change.table);
+        ScopedConnection c(params(), QStringLiteral("busystart_schema"));
+        ASSERT_TRUE(c.isOpen());
+        ASSERT_TRUE(QSqlQuery(c.db()).exec(QString::fromLatin1(change.drop)));
+        test::TableLock lock(params(), QStringLiteral("LOCK TABLES %1 WRITE").arg(name), testCapMs(120000));
+        ASSERT_TRUE(lock.locked());
+        const QString waitLine = QStringLiteral("Ожидание: таблица %1 занята другим рабочим местом").arg(name);
+
+        QList<BalloonMessage> shown;
+        bool heldWhenSaid = false;
+        QTimer watch;  // lets the table go once the wait for it has been said
+        test::WiredRun run(
+            server,
+            [&shown](test::WiredRun& r) {
+                r.app.balloon.setTestHook([&shown](const BalloonMessage& m) {
+                    shown << m;
+                    return test::okOrYes(m);
+                });
+            },
+            [&](test::WiredRun& r) {
+                watch.setInterval(20);
+                QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+                    for (const QString& line : r.logLines())
+                        if (line.contains(waitLine)) {
+                            heldWhenSaid = lock.held();
+                            watch.stop();
+                            lock.release();
+                            return;
+                        }
+                });
+                watch.start();
+            });
+        const QString log = run.logLines().join(u'\n');
+        EXPECT_TRUE(heldWhenSaid) << log.toStdString();
+        EXPECT_TRUE(run.started()) << log.toStdString();
+        EXPECT_FALSE(repairOffered(shown, run.logLines())) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Таблица %1 освободилась").arg(name))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("Обновление структуры базы"))) << log.toStdString();
+        QSqlQuery there(c.db());
+        ASSERT_TRUE(there.exec(QString::fromLatin1(change.there)) && there.next());
+        EXPECT_EQ(there.value(0).toInt(), 1) << "the change was not made";
+    }
+}
+
+TEST_F(StartupBusyTable, AnUpgradeChangeOnATableHeldPastTheBoundIsSaidBusyAndNothingIsRepaired)
+{
+    ASSERT_NO_FATAL_FAILURE(makeDatabase());
+    for (const MissingChange& change : kMissingChanges) {
+        SCOPED_TRACE(change.table);
+        const QString name = QString::fromLatin1(change.table);
+        ScopedConnection c(params(), QStringLiteral("busystart_schema"));
+        ASSERT_TRUE(c.isOpen());
+        ASSERT_TRUE(QSqlQuery(c.db()).exec(QString::fromLatin1(change.drop)));
+        test::TableLock lock(params(), QStringLiteral("LOCK TABLES %1 WRITE").arg(name), testCapMs(120000));
+        ASSERT_TRUE(lock.locked());
+
+        constexpr int kBoundMs = 1500;
+        QList<BalloonMessage> shown;
+        QElapsedTimer t;
+        t.start();
+        test::WiredRun run(
+            server,
+            [&shown](test::WiredRun& r) {
+                r.app.balloon.setTestHook([&shown](const BalloonMessage& m) {
+                    shown << m;
+                    return test::okOrYes(m);
+                });
+            },
+            [&](test::WiredRun& r) { r.wired->program().startup().setBusyTableWaitMs(kBoundMs); });
+        const qint64 took = t.elapsed();
+        const QString log = run.logLines().join(u'\n');
+        EXPECT_TRUE(lock.held()) << "the start-up ended while the table was still held";
+        EXPECT_TRUE(run.app.session.closing);
+        EXPECT_FALSE(run.started());
+        EXPECT_FALSE(repairOffered(shown, run.logLines())) << log.toStdString();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.last().text.startsWith(QStringLiteral("Таблица %1 занята другим рабочим местом").arg(name)))
+            << shown.last().text.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Ожидание: таблица %1 занята другим рабочим местом").arg(name)))
+            << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("Обновление структуры базы"))) << log.toStdString();
+        EXPECT_GE(took, kBoundMs);
+        lock.release();
+        QSqlQuery there(c.db());
+        ASSERT_TRUE(there.exec(QString::fromLatin1(change.there)) && there.next());
+        EXPECT_EQ(there.value(0).toInt(), 0) << "the held table was changed";
+    }
+}
+
+// SIGTERM while the upgrade waits for a held table: the start-up ends
+// there. No step after the upgrade runs, so no statement of the main thread
+// waits for the table while the program ends (the opening of the tables
+// reads gps_objects), and nothing is said busy or repaired.
+TEST_F(StartupBusyTable, AnEndAskedWhileTheUpgradeWaitsRunsNoFurtherStep)
+{
+    ASSERT_NO_FATAL_FAILURE(makeDatabase());
+    const MissingChange& change = kMissingChanges[0];
+    {
+        ScopedConnection c(params(), QStringLiteral("busystart_schema"));
+        ASSERT_TRUE(c.isOpen());
+        ASSERT_TRUE(QSqlQuery(c.db()).exec(QString::fromLatin1(change.drop)));
+    }
+    test::TableLock lock(params(), QStringLiteral("LOCK TABLES %1 WRITE").arg(QLatin1String(change.table)),
+                         testCapMs(120000));
+    ASSERT_TRUE(lock.locked());
+    test::LockWaitWatch waits(params());
+    ASSERT_TRUE(waits.watching());
+
+    QList<BalloonMessage> shown;
+    bool asked = false;
+    QTimer watch;  // asks for the end once the upgrade's statement waits
+    test::WiredRun run(
+        server,
+        [&shown](test::WiredRun& r) {
+            r.app.balloon.setTestHook([&shown](const BalloonMessage& m) {
+                shown << m;
+                return test::okOrYes(m);
+            });
+        },
+        [&](test::WiredRun& r) {
+            watch.setInterval(5);
+            QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+                if (waits.otherWaitsNow(-1)) {
+                    watch.stop();
+                    asked = true;
+                    r.wired->program().shutdown().terminationRequested();
+                }
+            });
+            watch.start();
+        });
+    const QStringList seen = waits.statementsSeen();
+    waits.stop();
+    const QString log = run.logLines().join(u'\n');
+    ASSERT_TRUE(asked) << "the upgrade never waited for the table";
+    EXPECT_TRUE(lock.held());
+    EXPECT_FALSE(run.started());
+    for (const QString& statement : seen)
+        EXPECT_TRUE(statement.startsWith(QStringLiteral("ALTER TABLE gps_objects")))
+            << "waited for the held table after the end was asked for: " << statement.toStdString();
+    EXPECT_FALSE(repairOffered(shown, run.logLines())) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Обновление структуры базы"))) << log.toStdString();
+    for (const BalloonMessage& m : shown)
+        EXPECT_FALSE(m.text.contains(QStringLiteral("занята"))) << m.text.toStdString();
 }
 
 // The users are read for the login after the tables are open. A dispatcher

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -39,6 +40,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_ever.contains(id);
     }
+    // The texts of the statements seen waiting for a table, each once.
+    QStringList statementsSeen() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
     // At the last look a session other than `id` waited for a table.
     bool otherWaitsNow(qint64 id) const
     {
@@ -61,18 +68,24 @@ private:
         do {
             QSet<qint64> waiting;
             if (!c.isOpen()
-                || !q.exec(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST "
+                || !q.exec(QStringLiteral("SELECT ID, INFO FROM information_schema.PROCESSLIST "
                                           "WHERE STATE LIKE 'Waiting for table%'"))) {
                 if (m_state == 0)
                     m_state = -1;
                 return;
             }
-            while (q.next())
+            QStringList texts;
+            while (q.next()) {
                 waiting.insert(q.value(0).toLongLong());
+                texts << q.value(1).toString();
+            }
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_now = waiting;
                 m_ever += waiting;
+                for (const QString& text : texts)
+                    if (!m_texts.contains(text))
+                        m_texts << text;
             }
             m_state = 1;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -82,6 +95,7 @@ private:
     mutable std::mutex m_mutex;
     QSet<qint64> m_now;
     QSet<qint64> m_ever;
+    QStringList m_texts;
     std::atomic<int> m_state{0};  // 0 not looked yet, 1 looking, -1 failed
     std::atomic<bool> m_finish{false};
     std::thread m_thread;
