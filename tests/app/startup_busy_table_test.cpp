@@ -58,6 +58,25 @@ protected:
     const QString kDispatcher = QStringLiteral("Диспетчер");
     const QString kPassword = QStringLiteral("12345");
 
+    // Lets `lock` go once the run's log says `waitLine`, polled by `watch`
+    // from the run's own events; *heldWhenSaid: the table was still held
+    // when the wait was said.
+    static void releaseOnceSaid(test::WiredRun& r, QTimer& watch, test::TableLock& lock, const QString& waitLine,
+                                bool* heldWhenSaid)
+    {
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, &watch, [&r, &watch, &lock, waitLine, heldWhenSaid] {
+            for (const QString& line : r.logLines())
+                if (line.contains(waitLine)) {
+                    *heldWhenSaid = lock.held();
+                    watch.stop();
+                    lock.release();
+                    return;
+                }
+        });
+        watch.start();
+    }
+
     // A message that announces the repair of a damaged database.
     static bool repairOffered(const QList<BalloonMessage>& shown, const QStringList& log)
     {
@@ -90,19 +109,7 @@ TEST_F(StartupBusyTable, AHeldTableIsWaitedForAndTheStartGoesOnOnceItIsFree)
         test::WiredRun run(
             server,
             test::keepBalloons(shown),
-            [&](test::WiredRun& r) {
-                watch.setInterval(20);
-                QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-                    for (const QString& line : r.logLines())
-                        if (line.contains(waitLine)) {
-                            heldWhenSaid = lock.held();
-                            watch.stop();
-                            lock.release();
-                            return;
-                        }
-                });
-                watch.start();
-            });
+            [&](test::WiredRun& r) { releaseOnceSaid(r, watch, lock, waitLine, &heldWhenSaid); });
         const QStringList log = run.logLines();
         EXPECT_TRUE(heldWhenSaid) << log.join(u'\n').toStdString();
         EXPECT_TRUE(run.started()) << log.join(u'\n').toStdString();
@@ -208,25 +215,8 @@ TEST_F(StartupBusyTable, AnUpgradeChangeOnAHeldTableWaitsForItAndIsMadeOnceItIsF
         QTimer watch;  // lets the table go once the wait for it has been said
         test::WiredRun run(
             server,
-            [&shown](test::WiredRun& r) {
-                r.app.balloon.setTestHook([&shown](const BalloonMessage& m) {
-                    shown << m;
-                    return test::okOrYes(m);
-                });
-            },
-            [&](test::WiredRun& r) {
-                watch.setInterval(20);
-                QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-                    for (const QString& line : r.logLines())
-                        if (line.contains(waitLine)) {
-                            heldWhenSaid = lock.held();
-                            watch.stop();
-                            lock.release();
-                            return;
-                        }
-                });
-                watch.start();
-            });
+            test::keepBalloons(shown),
+            [&](test::WiredRun& r) { releaseOnceSaid(r, watch, lock, waitLine, &heldWhenSaid); });
         const QString log = run.logLines().join(u'\n');
         EXPECT_TRUE(heldWhenSaid) << log.toStdString();
         EXPECT_TRUE(run.started()) << log.toStdString();
@@ -257,12 +247,7 @@ TEST_F(StartupBusyTable, AnUpgradeChangeOnATableHeldPastTheBoundIsSaidBusyAndNot
         t.start();
         test::WiredRun run(
             server,
-            [&shown](test::WiredRun& r) {
-                r.app.balloon.setTestHook([&shown](const BalloonMessage& m) {
-                    shown << m;
-                    return test::okOrYes(m);
-                });
-            },
+            test::keepBalloons(shown),
             [&](test::WiredRun& r) { r.wired->program().startup().setBusyTableWaitMs(kBoundMs); });
         const qint64 took = t.elapsed();
         const QString log = run.logLines().join(u'\n');
@@ -308,12 +293,7 @@ TEST_F(StartupBusyTable, AnEndAskedWhileTheUpgradeWaitsRunsNoFurtherStep)
     QTimer watch;  // asks for the end once the upgrade's statement waits
     test::WiredRun run(
         server,
-        [&shown](test::WiredRun& r) {
-            r.app.balloon.setTestHook([&shown](const BalloonMessage& m) {
-                shown << m;
-                return test::okOrYes(m);
-            });
-        },
+        test::keepBalloons(shown),
         [&](test::WiredRun& r) {
             watch.setInterval(5);
             QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
