@@ -35,6 +35,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QStatusBar>
+#include <QElapsedTimer>
 #include <QGlyphRun>
 #include <QGroupBox>
 #include <QTemporaryDir>
@@ -61,9 +62,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <string>
 
@@ -87,21 +86,6 @@ QRect area()
 QString where(const QRect& r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-// Runs the events until the windows are in the state `expected` describes,
-// for at most a cap that only a fault reaches (a busy machine takes longer to
-// lay out and place them); the checks after it then say what is wrong.
-void settleUntil(const std::function<bool()>& expected)
-{
-    constexpr int kSettleCapMs = 30000;
-    test::runEventsUntil(expected, kSettleCapMs);
-}
-
-// Whether `w` is shown and its window exposed on the screen.
-bool exposed(const QWidget* w)
-{
-    return w->isVisible() && w->window()->windowHandle() && w->window()->windowHandle()->isExposed();
 }
 
 // The part of `w` that can be seen: its rectangle in global coordinates cut
@@ -166,14 +150,8 @@ protected:
         ASSERT_EQ(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()),
                   qEnvironmentVariable(kChildScreen));
         WiredProgramTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The first start's place: the main window shown across the area.
-        settleUntil([this] {
-            const QRect frame = form1()->frameGeometry();
-            return exposed(form1()) && area().contains(frame) && frame.width() >= area().width() - 16
-                   && frame.height() >= area().height() - 40;
-        });
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
     QWidget* menuButton() { return form1()->findChild<QWidget*>(QStringLiteral("btMenu")); }
@@ -205,15 +183,6 @@ TEST_F(ScreenFitInside, StatusBoardOpensInTheMapAreaAndStaysThereAfterTheOptions
     QWidget* board = app().forms.fmStatObjects.data();
     ASSERT_NE(board, nullptr);
     ASSERT_TRUE(board->isVisible()) << "shown at first start";
-    // Where the checks below want the board: on the screen, in the map area,
-    // off the menu and off the car.
-    const auto atHome = [&] {
-        QWidget* map = form1()->centralWidget();
-        const QRect mapArea(map->mapToGlobal(QPoint(0, 0)), map->size());
-        const QRect car(mapArea.center() - QPoint(24, 24), QSize(48, 48));
-        const QRect frame = board->frameGeometry();
-        return coveringMenu().isEmpty() && area().contains(frame) && mapArea.contains(frame) && !frame.intersects(car);
-    };
     auto check = [&](const char* when) {
         EXPECT_TRUE(coveringMenu().isEmpty()) << when << ": " << coveringMenu().join(u' ').toStdString();
         EXPECT_TRUE(area().contains(board->frameGeometry()))
@@ -244,7 +213,8 @@ TEST_F(ScreenFitInside, StatusBoardOpensInTheMapAreaAndStaysThereAfterTheOptions
     ASSERT_NE(options, nullptr);
     QTimer::singleShot(200, options, [options] { options->accept(); });
     form1()->PrMenuMenuItems0Click();
-    settleUntil(atHome);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     check("after the options");
 
     // A place the user chose is kept while it is on the screen, and the
@@ -252,12 +222,14 @@ TEST_F(ScreenFitInside, StatusBoardOpensInTheMapAreaAndStaysThereAfterTheOptions
     board->move(area().left() + 300, area().top() + 200);
     QTimer::singleShot(200, options, [options] { options->accept(); });
     form1()->PrMenuMenuItems0Click();
-    settleUntil([&] { return board->isVisible() && board->pos() == QPoint(area().left() + 300, area().top() + 200); });
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(board->pos(), QPoint(area().left() + 300, area().top() + 200));
     board->move(area().right() - 100, area().bottom() - 100);
     QTimer::singleShot(200, options, [options] { options->accept(); });
     form1()->PrMenuMenuItems0Click();
-    settleUntil([&] { return area().contains(board->frameGeometry()); });
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(area().contains(board->frameGeometry())) << where(board->frameGeometry()).toStdString();
 }
 
@@ -414,14 +386,19 @@ void checkRibbonButton(QToolButton* b, const QString& page, QStringList& out)
 // painted whole.
 QStringList ribbonButtonsCut(QTabWidget* pager)
 {
+    const auto settle = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
     QStringList out;
     for (int i = 0; i < pager->count(); ++i) {
         pager->setCurrentIndex(i);
-        QWidget* page = pager->widget(i);
-        settleUntil([page] { return exposed(page); });
         // A few ticks of the lamps, which paint the page's alarm button
         // (with a style sheet) while the alarms are on.
-        test::runEventsFor(500);
+        settle(500);
+        QWidget* page = pager->widget(i);
         for (QToolButton* b : page->findChildren<QToolButton*>())
             if (b->isVisibleTo(page))
                 checkRibbonButton(b, pager->tabText(i), out);
@@ -430,13 +407,7 @@ QStringList ribbonButtonsCut(QTabWidget* pager)
             if (!drop || !drop->isVisibleTo(page))
                 continue;
             drop->click();
-            // The drop-down shown with the group's buttons (a group can
-            // have none to show).
-            settleUntil([g] {
-                const QList<QToolButton*> shown = ribbonGroupButtons(g);
-                return shown.isEmpty()
-                       || std::any_of(shown.begin(), shown.end(), [](const QToolButton* b) { return exposed(b); });
-            });
+            settle(100);
             const QList<QToolButton*> buttons = ribbonGroupButtons(g);
             for (QToolButton* b : buttons)
                 if (b->isVisible())
@@ -468,7 +439,8 @@ TEST_F(ScreenFitInside, EveryRibbonPageShowsAllItsButtons)
             options->reject();
     });
     form1()->PrMenuMenuItems0Click();
-    settleUntil([this] { return app().settings.useAlarms && ui(form1()).btAlarm->isEnabled(); });
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(app().settings.useAlarms);
     ASSERT_TRUE(ui(form1()).btAlarm->isEnabled());
     cut = ribbonButtonsCut(pager);
@@ -484,19 +456,16 @@ TEST_F(ScreenFitInside, InstrumentsStayInTheMapAreaBesideTheReportPage)
     instruments->show();
     if (!reports->isChecked())
         reports->click();
-    QWidget* board = app().forms.fmStatObjects.data();
-    ASSERT_NE(board, nullptr);
-    const QWidget* central = form1()->centralWidget();
-    settleUntil([&] {
-        const QRect mapOnScreen(central->mapToGlobal(QPoint(0, 0)), central->size());
-        return instruments->isVisible() && central->geometry().contains(instruments->geometry())
-               && (!board->isVisible() || mapOnScreen.contains(board->frameGeometry()));
-    });
+    for (int k = 0; k < 10; ++k)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const QRect map = form1()->centralWidget()->geometry();
     EXPECT_TRUE(map.contains(instruments->geometry()))
         << "instruments at " << where(instruments->geometry()).toStdString() << ", map area "
         << where(map).toStdString();
     // The status board at its home goes along, still wholly in the map area.
+    QWidget* board = app().forms.fmStatObjects.data();
+    ASSERT_NE(board, nullptr);
+    const QWidget* central = form1()->centralWidget();
     const QRect mapOnScreen(central->mapToGlobal(QPoint(0, 0)), central->size());
     EXPECT_TRUE(!board->isVisible() || mapOnScreen.contains(board->frameGeometry()))
         << "board at " << where(board->frameGeometry()).toStdString() << ", map area "
@@ -512,8 +481,12 @@ TEST_F(ScreenFitInside, MessagesWindowOpensInTheMapAreaAndComesBackWhereTheUserP
     QWidget* window = app().window<QWidget>(u"fmMessGps");
     ASSERT_NE(button, nullptr);
     ASSERT_NE(window, nullptr);
+    auto settle = [] {
+        for (int k = 0; k < 20; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
     button->click();
-    settleUntil([window] { return exposed(window); });
+    settle();
     ASSERT_TRUE(window->isVisible());
     auto* pager = form1()->findChild<QTabWidget*>(QStringLiteral("MainPager"));
     ASSERT_NE(pager, nullptr);
@@ -532,19 +505,19 @@ TEST_F(ScreenFitInside, MessagesWindowOpensInTheMapAreaAndComesBackWhereTheUserP
     // the user put it.
     const QPoint chosen = mapArea.topLeft() + QPoint(40, 30);
     window->move(chosen);
-    settleUntil([window, chosen] { return window->pos() == chosen; });
+    settle();
     auto* close = window->findChild<QPushButton*>(QStringLiteral("TeButton2"));
     ASSERT_NE(close, nullptr);
     close->click();
-    settleUntil([window, button] { return !window->isVisible() && !button->isChecked(); });
+    settle();
     ASSERT_FALSE(window->isVisible());
     ASSERT_FALSE(button->isChecked());
     button->click();
-    settleUntil([window, chosen] { return exposed(window) && window->pos() == chosen; });
+    settle();
     ASSERT_TRUE(window->isVisible());
     EXPECT_EQ(window->pos(), chosen);
     button->click();
-    settleUntil([window] { return !window->isVisible(); });
+    settle();
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -559,8 +532,8 @@ TEST_F(ScreenFitInside, EveryWindowFitsTheAreaWithItsButtonsInside)
         const bool was = w->isVisible();
         if (!was)
             w->show();
-        // Exposed, or gone again (a window that does not open by showing it).
-        settleUntil([w] { return !w->isVisible() || exposed(w); });
+        for (int k = 0; k < 3; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (!w->isVisible())
             continue;
         opened << w->objectName();
@@ -593,6 +566,10 @@ TEST_F(ScreenFitInside, EveryDockPanelShowsItsTextsWholeInBothLanguages)
         form1()->setPanelOpen(panel, true);
         panels << panel;
     }
+    const auto settle = [] {
+        for (int k = 0; k < 10; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
     for (const bool pinned : {true, false}) {
         for (QWidget* panel : panels)
             form1()->pinPanel(panel, pinned);
@@ -601,7 +578,7 @@ TEST_F(ScreenFitInside, EveryDockPanelShowsItsTextsWholeInBothLanguages)
             QStringList cut;
             for (QWidget* panel : panels) {
                 form1()->setPanelOpen(panel, true);
-                settleUntil([panel] { return exposed(panel) && textsCut(panel).isEmpty(); });
+                settle();
                 for (const QString& fault : textsCut(panel))
                     cut << panel->objectName() + QStringLiteral(": ") + fault;
             }
@@ -642,7 +619,8 @@ TEST_F(ScreenFitInside, ReportsSharingTheDockLeaveTheMapMostOfTheWidth)
         for (QWidget* front : {other, reports}) {
             form1()->setPanelOpen(front == reports ? other : reports, true);
             form1()->setPanelOpen(front, true);
-            settleUntil([front, map, least] { return exposed(front) && map->width() >= least; });
+            for (int k = 0; k < 10; ++k)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             EXPECT_GE(map->width(), least)
                 << "reports with " << other->objectName().toStdString() << ", "
                 << front->objectName().toStdString() << " in front: the map is " << map->width() << " px wide on "
@@ -681,52 +659,14 @@ TEST_F(ScreenFitInside, ASavedDockWidthLeavesTheMapThreeFifths)
     for (const auto& c : cases) {
         app().settings.reportsPanelWidth = c.width;
         form1()->setPanelOpen(reports, true);
-        settleUntil([&] {
-            return exposed(reports) && map->width() >= leastMap && (!c.kept || dock->width() == c.width);
-        });
+        for (int k = 0; k < 10; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_GE(map->width(), leastMap) << c.what << " width " << c.width << ": the dock is " << dock->width()
                                           << " px, the map " << map->width() << " px of " << form1()->width();
         if (c.kept)
             EXPECT_EQ(dock->width(), c.width) << c.what << " on " << where(area()).toStdString();
         form1()->setPanelOpen(reports, false);
     }
-}
-
-// Whether the tab bar paints `caption` whole in the room its scroll buttons
-// leave; `seen` gets every text it paints, with its place.
-bool captionShownWhole(QTabBar* bar, const QString& caption, QStringList& seen, QRect& room)
-{
-    seen.clear();
-    // The room the tabs have: the bar less its scroll buttons.
-    room = bar->rect();
-    for (QToolButton* scroll : bar->findChildren<QToolButton*>())
-        if (scroll->isVisible()) {
-            if (scroll->geometry().center().x() < bar->width() / 2)
-                room.setLeft(std::max(room.left(), scroll->geometry().right() + 1));
-            else
-                room.setRight(std::min(room.right(), scroll->x() - 1));
-        }
-    PaintedTexts painted(bar->size());
-    bar->render(&painted);
-    // A caption mixing scripts ("SAT-данные") is painted in runs
-    // side by side: they are joined into one text.
-    QList<std::pair<QString, QRectF>> shown;
-    for (const PaintedTexts::Text& t : painted.texts()) {
-        const QRectF box = t.box();
-        if (!shown.isEmpty() && std::abs(shown.last().second.right() - box.left()) < 2
-            && std::abs(shown.last().second.center().y() - box.center().y()) < 2) {
-            shown.last().first += t.text;
-            shown.last().second |= box;
-        } else {
-            shown.append({t.text, box});
-        }
-    }
-    bool whole = false;
-    for (const auto& [text, box] : shown) {
-        whole |= text == caption && room.contains(box.toAlignedRect());
-        seen << text + QStringLiteral(" at ") + where(box.toAlignedRect());
-    }
-    return whole;
 }
 
 // Every dock panel open at once: the tabs scroll instead of setting the
@@ -738,6 +678,10 @@ TEST_F(ScreenFitInside, ManyDockPanelsScrollTheirTabsAndShowTheCaptionInFront)
     auto* tabs = form1()->findChild<QTabWidget*>(QStringLiteral("panels"));
     ASSERT_NE(dock, nullptr);
     ASSERT_NE(tabs, nullptr);
+    const auto settle = [] {
+        for (int k = 0; k < 10; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
     QList<QWidget*> panels;
     for (const char* name : kDockPanels) {
         QWidget* panel = form1()->findChild<QWidget*>(QString::fromLatin1(name));
@@ -749,13 +693,13 @@ TEST_F(ScreenFitInside, ManyDockPanelsScrollTheirTabsAndShowTheCaptionInFront)
     int alone = 0;
     for (QWidget* panel : panels) {
         form1()->setPanelOpen(panel, true);
-        settleUntil([panel] { return exposed(panel); });
+        settle();
         alone = std::max(alone, dock->minimumSizeHint().width());
         form1()->setPanelOpen(panel, false);
     }
     for (QWidget* panel : panels)
         form1()->setPanelOpen(panel, true);
-    settleUntil([&] { return exposed(dock) && dock->minimumSizeHint().width() <= alone; });
+    settle();
     EXPECT_LE(dock->minimumSizeHint().width(), alone) << "with every panel open; " << alone << " px for one alone";
 
     const RussianAtEnd backToRussian;
@@ -767,18 +711,40 @@ TEST_F(ScreenFitInside, ManyDockPanelsScrollTheirTabsAndShowTheCaptionInFront)
         ASSERT_EQ(Language::instance().setlanguage(language), language);
         for (QWidget* panel : panels) {
             form1()->setPanelOpen(panel, true);
-            settleUntil([&] {
-                QStringList seen;
-                QRect room;
-                return exposed(panel) && bar->currentIndex() == tabs->indexOf(panel)
-                       && captionShownWhole(bar, bar->tabText(bar->currentIndex()), seen, room);
-            });
+            settle();
             const int index = tabs->indexOf(panel);
             ASSERT_EQ(bar->currentIndex(), index);
             const QString caption = bar->tabText(index);
+            // The room the tabs have: the bar less its scroll buttons.
+            QRect room = bar->rect();
+            for (QToolButton* scroll : bar->findChildren<QToolButton*>())
+                if (scroll->isVisible()) {
+                    if (scroll->geometry().center().x() < bar->width() / 2)
+                        room.setLeft(std::max(room.left(), scroll->geometry().right() + 1));
+                    else
+                        room.setRight(std::min(room.right(), scroll->x() - 1));
+                }
+            PaintedTexts painted(bar->size());
+            bar->render(&painted);
+            // A caption mixing scripts ("SAT-данные") is painted in runs
+            // side by side: they are joined into one text.
+            QList<std::pair<QString, QRectF>> shown;
+            for (const PaintedTexts::Text& t : painted.texts()) {
+                const QRectF box = t.box();
+                if (!shown.isEmpty() && std::abs(shown.last().second.right() - box.left()) < 2
+                    && std::abs(shown.last().second.center().y() - box.center().y()) < 2) {
+                    shown.last().first += t.text;
+                    shown.last().second |= box;
+                } else {
+                    shown.append({t.text, box});
+                }
+            }
+            bool whole = false;
             QStringList seen;
-            QRect room;
-            const bool whole = captionShownWhole(bar, caption, seen, room);
+            for (const auto& [text, box] : shown) {
+                whole |= text == caption && room.contains(box.toAlignedRect());
+                seen << text + QStringLiteral(" at ") + where(box.toAlignedRect());
+            }
             EXPECT_TRUE(whole) << "language " << language << ": the tab \"" << caption.toStdString()
                                << "\" in front; the bar shows in " << where(room).toStdString() << ":\n"
                                << seen.join(u'\n').toStdString();
@@ -795,17 +761,13 @@ TEST_F(ScreenFitInside, StatusBoardStaysAboveThePlayerBar)
     ASSERT_NE(board, nullptr);
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(board->isVisible()) << "shown at first start";
-    // The map area above the player bar.
-    const auto aboveThePlayer = [&] {
-        const QRect bar(player->mapToGlobal(QPoint(0, 0)), player->size());
-        const QWidget* map = form1()->centralWidget();
-        return QRect(map->mapToGlobal(QPoint(0, 0)), QSize(map->width(), bar.top() - map->mapToGlobal(QPoint(0, 0)).y()));
-    };
     const auto check = [&](const char* when) {
-        settleUntil([&] { return player->isVisible() && aboveThePlayer().contains(board->frameGeometry()); });
+        for (int k = 0; k < 20; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_TRUE(player->isVisible()) << when;
         const QRect bar(player->mapToGlobal(QPoint(0, 0)), player->size());
-        const QRect above = aboveThePlayer();
+        const QWidget* map = form1()->centralWidget();
+        const QRect above(map->mapToGlobal(QPoint(0, 0)), QSize(map->width(), bar.top() - map->mapToGlobal(QPoint(0, 0)).y()));
         EXPECT_TRUE(above.contains(board->frameGeometry()))
             << when << ": board at " << where(board->frameGeometry()).toStdString() << ", player bar at "
             << where(bar).toStdString() << ", map above it " << where(above).toStdString();
@@ -847,22 +809,20 @@ TEST_F(ScreenFitInside, TheWriteWaitNoticeTakesRoomOnlyWhileShown)
 {
     auto* bar = form1()->statusBar();
     ASSERT_NE(bar, nullptr);
+    const auto settle = [] {
+        for (int k = 0; k < 10; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    settle();
     const auto place = [bar](int panel) {
         auto* w = bar->findChild<QWidget*>(QStringLiteral("statusText%1").arg(panel));
         return w ? w->geometry() : QRect();
     };
-    const QWidget* image = bar->findChild<QWidget*>(QStringLiteral("statusImage"));
-    ASSERT_NE(image, nullptr);
-    // The first layout: the panel after the activity panel as far from it as
-    // the coordinates' panel is from the zone's.
-    const auto gapsEven = [&](const QWidget* next, const QRect& activity) {
-        const int gap = place(int(StatusPanel::TimeZone)).left() - place(int(StatusPanel::Coordinates)).right();
-        return next->isVisible() && next->geometry().left() - activity.right() == gap;
-    };
-    settleUntil([&] { return exposed(bar) && gapsEven(image, place(int(StatusPanel::Activity))); });
     const QRect coordinates = place(int(StatusPanel::Coordinates));
     const QRect zone = place(int(StatusPanel::TimeZone));
     const QRect activity = place(int(StatusPanel::Activity));
+    const QWidget* image = bar->findChild<QWidget*>(QStringLiteral("statusImage"));
+    ASSERT_NE(image, nullptr);
     const int gap = zone.left() - coordinates.right();
     EXPECT_EQ(image->geometry().left() - activity.right(), gap)
         << "activity panel at " << where(activity).toStdString() << ", next panel at "
@@ -872,10 +832,7 @@ TEST_F(ScreenFitInside, TheWriteWaitNoticeTakesRoomOnlyWhileShown)
 
     const QString notice = QStringLiteral("Запись ждёт: таблица bookmarks занята другим рабочим местом");
     form1()->setWriteWaitNotice(notice);
-    settleUntil([&] {
-        auto* label = bar->findChild<QLabel*>(QStringLiteral("statusWriteWait"));
-        return label && gapsEven(label, activity) && image->geometry().left() - label->geometry().right() == gap;
-    });
+    settle();
     auto* shown = bar->findChild<QLabel*>(QStringLiteral("statusWriteWait"));
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(shown->isVisible());
@@ -886,11 +843,10 @@ TEST_F(ScreenFitInside, TheWriteWaitNoticeTakesRoomOnlyWhileShown)
     EXPECT_EQ(image->geometry().left() - shown->geometry().right(), gap);
 
     bar->showMessage(QStringLiteral("…"));
-    // The passing message in place of the panels.
-    settleUntil([image] { return !image->isVisible(); });
+    settle();
     form1()->setWriteWaitNotice(QString());
     bar->clearMessage();
-    settleUntil([&] { return image->isVisible() && !shown->isVisible() && statusPanelPlaces(bar) == without; });
+    settle();
     EXPECT_FALSE(shown->isVisible());
     EXPECT_EQ(statusPanelPlaces(bar), without);
 }
@@ -915,7 +871,8 @@ TEST_F(ScreenFitInside, TheSmsTemplateShowsEveryDefaultShortNameWhole)
     auto* sms = app().forms.fmSMS.data();
     ASSERT_NE(sms, nullptr);
     sms->show();
-    settleUntil([sms] { return exposed(sms) && area().contains(sms->frameGeometry()); });
+    for (int k = 0; k < 5; ++k)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QStringList cut;
     for (int k = 1; k <= 10; ++k) {
         auto* e = sms->findChild<QLineEdit*>(QStringLiteral("ed%1").arg(k));
@@ -946,7 +903,8 @@ TEST_F(ScreenFitInside, TheRouteLengthBoxShowsEveryLengthWhole)
     routes.refresh_tvLaidRoutes();
     ASSERT_TRUE(test::runEventsUntil([&routes] { return !routes.editor()->waiting(); }));
     ui(form1()).btLaidRoutes->click();
-    settleUntil([&routes] { return routes.panel() && exposed(routes.panel()); });
+    for (int k = 0; k < 10; ++k)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     RoutesPanel* panel = routes.panel();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->isVisible());
@@ -959,10 +917,7 @@ TEST_F(ScreenFitInside, TheRouteLengthBoxShowsEveryLengthWhole)
         panel->selectNode(-1);
         panel->tvRoutes->setCurrentIndex(QModelIndex());
         panel->selectNode(node);
-        settleUntil([panel, km] {
-            return panel->edLLength->text() == lengthText(km) && lineEditShortfall(panel->edLLength) <= 0
-                   && panel->edLLength->cursorPosition() == 0;
-        });
+        QCoreApplication::processEvents();
         const QString shown = panel->edLLength->text();
         EXPECT_EQ(shown, lengthText(km));
         EXPECT_LE(lineEditShortfall(panel->edLLength), 0)
