@@ -305,7 +305,7 @@ StartupSequence::DatabaseSteps StartupSequence::databaseSteps(QString* busyTable
     // table): the step gave up, and what failed or was left undone then is
     // neither damage nor a busy table. No further step runs: each would only
     // send statements the main thread waits on while the program ends.
-    const auto ending = [&s] { return s.closing || programClosing(); };
+    const auto ending = [&s] { return s.closing; };
     try {
         if (parts_.bookmarks)
             parts_.bookmarks->resetViewJump();
