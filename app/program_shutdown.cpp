@@ -73,7 +73,6 @@ void ProgramShutdown::save_all_objects()
 void ProgramShutdown::finishSaves()
 {
     const QDeadlineTimer deadline = program_.shutdown().savesDeadline();
-    bool failed = false;
     if (objectsSave_) {
         ClosingStatesSave& save = *objectsSave_;
         if (!waitForSignal(&save, &ClosingStatesSave::ended, [&save] { return save.landed(); },
@@ -85,9 +84,6 @@ void ProgramShutdown::finishSaves()
             giveUp();
         } else if (save.failed() > 0) {
             unsaved_ << QStringLiteral("состояние объектов: %1").arg(save.error());
-            // A statement whose read ran out of its bound (a table another
-            // workstation holds) is still on the server: ended below.
-            failed = true;
         }
         objectsSave_.reset();
     }
@@ -102,21 +98,12 @@ void ProgramShutdown::finishSaves()
         giveUp();
     } else if (!app_.session.noDatabase && !program_.store().lastSaveError().isEmpty()) {
         unsaved_ << QStringLiteral("настройки: %1").arg(program_.store().lastSaveError());
-        failed = true;
     }
-    // Said not saved: whatever of it is still on the server must not land
-    // once the server gets to it (after the settings' wait, which a cut
-    // would break).
-    if (failed)
-        giveUp();
 }
 
 void ProgramShutdown::giveUp()
 {
     gaveUp_ = true;
-    // The statements given up are ended on their server too (a networked
-    // server that answers goes on running them otherwise); a server that
-    // does not answer within the kill's bound leaves them unknown.
     OpenLinks::cutAll();
 }
 
@@ -177,14 +164,12 @@ void ProgramShutdown::stopWorkers()
     // here, before the windows go.
     if (!WindowWrite::finishAll(remainingMs(deadline)) && WindowWrite::giveUpAtClose())
         ended = false;
-    // What was given up is ended on the server before it is said not saved:
-    // a networked server stays up and would run it once the table is free.
-    if (!ended)
-        giveUp();
     for (const QString& line : WindowWrite::unsavedAtClose()) {
         unsaved_ << line;
         app_.statusLog.Memo_Lines_Add(QStringLiteral("Закрытие программы: ") + line);
     }
+    if (!ended)
+        giveUp();
 }
 
 void ProgramShutdown::stopPrivateServer()

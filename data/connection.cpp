@@ -131,7 +131,7 @@ QSqlDatabase ConnectionFactory::openThreadConnection(const QString& name, QStrin
         } else {
             // Listed before its first statement: a server that stops
             // answering now can be cut already.
-            OpenLinks::add(name, db, m_params);
+            OpenLinks::add(name, db);
             ok = prepareSession(db, &why);
         }
         if (!ok) {
@@ -166,13 +166,12 @@ QString ConnectionFactory::uniqueName(const QString& prefix)
 }
 
 ScopedConnection::ScopedConnection(const ConnectionParams& params, const QString& prefix)
-    : m_name(ConnectionFactory::uniqueName(prefix)), m_params(params)
+    : m_name(ConnectionFactory::uniqueName(prefix))
 {
     m_open = ConnectionFactory(params).openThreadConnection(m_name, &m_error).isValid();
 }
 
-ScopedConnection::ScopedConnection(const ConnectionParams& params, Named exact)
-    : m_name(std::move(exact.name)), m_params(params)
+ScopedConnection::ScopedConnection(const ConnectionParams& params, Named exact) : m_name(std::move(exact.name))
 {
     m_open = ConnectionFactory(params).openThreadConnection(m_name, &m_error).isValid();
 }
@@ -196,7 +195,7 @@ QSqlDatabase ScopedConnection::db()
         m_error = db.lastError().text();
         return db;
     }
-    OpenLinks::add(m_name, db, m_params);
+    OpenLinks::add(m_name, db);
     if (!prepareSession(db, &m_error)) {
         OpenLinks::remove(m_name);
         db.close();

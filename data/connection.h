@@ -174,7 +174,6 @@ public:
 
 private:
     QString m_name;
-    ConnectionParams m_params;  // to list the link again when it is reopened
     QString m_error;
     bool m_open = false;
 };

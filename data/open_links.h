@@ -14,16 +14,6 @@
 // its socket when it meets a lost link, and the number may go to another
 // file before the owner closes the connection): each is known by its device
 // and inode as well.
-//
-// Cutting every link (the close giving up) also ends their sessions on the
-// server (ServerKill, data/server_kill.h): a statement waiting there for a
-// table another workstation holds would otherwise still run once the table
-// is let go, on a networked server that stays up after the program has
-// said it was not saved. Each link is known by its server thread id and the
-// parameters of its server for that; a server that did not answer the kill
-// within its bound is not asked again (its sessions stay as they are).
-#include "data/connection.h"
-
 #include <QSqlDatabase>
 #include <QString>
 
@@ -31,11 +21,10 @@ namespace corvane {
 
 class OpenLinks {
 public:
-    // Lists the open connection `name` made with `params` (its socket and
-    // server thread id are read from the client library's handle; a
-    // connection without a socket is not listed). A connection whose cut
-    // was asked before it was listed is cut at once.
-    static void add(const QString& name, const QSqlDatabase& db, const ConnectionParams& params);
+    // Lists the open connection `name` (its socket is read from the
+    // client library's handle; a connection without one is not listed).
+    // A connection whose cut was asked before it was listed is cut at once.
+    static void add(const QString& name, const QSqlDatabase& db);
     // Before connection `name` is closed (or once its opening failed):
     // it is no longer listed, and a cut asked for it is forgotten.
     static void remove(const QString& name);
@@ -45,11 +34,7 @@ public:
     // is removed. True when a link was cut now.
     static bool cut(const QString& name);
 
-    // Cuts every listed link still open, then kills on their servers the
-    // sessions of every listed link, those whose socket the client library
-    // closed already included (each session once, each server within
-    // ServerKill's bound); the number cut. Returns once the kills were
-    // delivered or given up.
+    // Cuts every listed link still open; the number cut.
     static int cutAll();
 
     // Whether connection `name` has been cut since it was listed: its end

@@ -2,9 +2,9 @@
 
 #include <QDeadlineTimer>
 #include <QSet>
+#include <QSqlQuery>
 #include <QThread>
 
-#include "data/server_kill.h"
 #include "intake/stored_row_state.h"
 #include "intake/tracker_records.h"
 #include "intake/tracker_server.h"
@@ -207,7 +207,21 @@ void TrackerStore::killStatements()
         std::lock_guard lock(m_shared->mutex);
         ids = m_shared->storing;
     }
-    ServerKill::killSessions(m_params, ids.values());
+    if (ids.isEmpty())
+        return;
+    ConnectionParams p = m_params;
+    p.connectTimeoutSeconds = kStopKillSeconds;
+    p.readTimeoutSeconds = kStopKillSeconds;
+    p.writeTimeoutSeconds = kStopKillSeconds;
+    p.limitReads = true;
+    const QString name = ConnectionFactory::uniqueName(QStringLiteral("tracker_store_kill"));
+    {
+        QSqlDatabase db = ConnectionFactory(p).openThreadConnection(name);
+        if (db.isOpen())
+            for (qint64 id : ids)
+                QSqlQuery(db).exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+    }
+    ConnectionFactory::closeThreadConnection(name);
 }
 
 void TrackerStore::run(const std::shared_ptr<Shared>& shared)

@@ -28,7 +28,6 @@
 #include <functional>
 #include <mutex>
 
-#include "data/server_kill.h"
 #include "intake/reply_line.h"
 #include "intake/tracker_row_store.h"
 
@@ -43,7 +42,7 @@ public:
     // The bounds of stop() with a bound (see above): at most about
     // kStopGraceMs + kStopKillSeconds + kStopCutMs.
     static constexpr int kStopGraceMs = 500;
-    static constexpr int kStopKillSeconds = ServerKill::kSeconds;
+    static constexpr int kStopKillSeconds = 1;
     static constexpr int kStopCutMs = 500;
 
     // What the server needs to answer a packet.
@@ -113,7 +112,8 @@ public:
 private:
     static constexpr int kConnections = 4;
     static void run(const std::shared_ptr<Shared>& shared);
-    // Kills the statements of the threads still storing (ServerKill).
+    // Kills the statements of the threads still storing, from a connection
+    // of its own whose every wait is bounded.
     void killStatements();
 
     ConnectionParams m_params;

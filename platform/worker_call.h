@@ -84,11 +84,6 @@
 //    after it (TrackerServer::kStopStartMs, kStopCutMs, kStopEndMs,
 //    kThreadEndMs). A thread that does not answer is let go and the store
 //    is stopped without it, on a thread of its own, within another 3 s.
-//    When the close gives up on a worker and cuts the links, their
-//    sessions are killed on their servers as well (same 1 s bounds,
-//    data/server_kill.h), so that a statement said not saved does not land
-//    later on a networked server that stays up; a server that did not
-//    answer is not asked again during the close.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QObject>

@@ -7,15 +7,12 @@
 // connection (a worker's end) ends that connection's statement, or its
 // opening when it came while the connection was being opened, and leaves
 // the others alone. A scoped connection the server closed is opened anew
-// when next taken; one this process cut stays cut. Cutting every link ends
-// their sessions on the server as well: an INSERT waiting there for a table
-// another process holds does not run once that table is let go.
+// when next taken; one this process cut stays cut.
 #include "data/connection.h"
 #include "data/db_worker.h"
 #include "data/link_cut_timer.h"
 #include "data/open_links.h"
 #include "tests/support/schema_fixture.h"
-#include "tests/support/table_lock.h"
 #include "tests/support/test_caps.h"
 
 #include <QElapsedTimer>
@@ -217,48 +214,6 @@ TEST_F(LinkCutTest, AConnectionTheServerClosedIsOpenedAgainOneThisProcessCutIsNo
         else
             EXPECT_TRUE(isLostLinkError(q.lastError().nativeErrorCode())) << q.lastError().nativeErrorCode().toStdString();
     }
-}
-
-// The cut alone shuts this end of the link; the server's session would go
-// on waiting for the held table and insert once it is free.
-TEST_F(LinkCutTest, CuttingEveryLinkEndsAStatementWaitingOnTheServerForAHeldTable)
-{
-    const auto count = [this](const QString& sql) {
-        QSqlQuery q(db());
-        return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
-    };
-    const QString waiting = QStringLiteral(
-        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT INTO s_plan%'");
-    TableLock held(params(), QStringLiteral("LOCK TABLES s_plan WRITE"), testCapMs(kHangCapMs),
-                   TableLock::Seat::OtherProcess);
-    ASSERT_TRUE(held.locked());
-    std::atomic<bool> back{false};
-    {
-        DbWorker worker(QStringLiteral("cut_kill"));
-        worker.post(params(), [&back](DbWorkerLink& link) {
-            QSqlQuery(link.db).exec(QStringLiteral("INSERT INTO s_plan (id_obj) VALUES (4242)"));
-            back = true;
-        });
-        QElapsedTimer clock;
-        clock.start();
-        while (count(waiting) <= 0 && clock.elapsed() < testCapMs(kHangCapMs))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_GT(count(waiting), 0) << "the INSERT never waited for the table";
-
-        EXPECT_GT(OpenLinks::cutAll(), 0);
-        while (!back && clock.elapsed() < testCapMs(kHangCapMs))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(back.load());
-    }
-    held.release();
-    // Nothing of it left on the server: it ran or it was ended.
-    QElapsedTimer clock;
-    clock.start();
-    while (count(waiting) > 0 && clock.elapsed() < testCapMs(kHangCapMs))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(count(waiting), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM s_plan WHERE id_obj=4242")), 0)
-        << "the statement of a cut link ran once the table was free";
 }
 
 }  // namespace CORVANE_TU

@@ -6,16 +6,10 @@
 // hold running out by itself within a bound of the program, so it is not
 // scaled.
 //
-// Another process's session unless `listed`: it is not among this
-// process's links (data/open_links.h), so the close's cut of every link
-// leaves it and its lock alone, as it would another workstation's. A listed
-// one (the default, as the older tests have it) is cut with the rest.
-//
 // held() says the lock is still taken. A call that came back while it is
 // true did not wait for the table: a wait would have lasted until the lock
 // was let go. Tests check that order instead of timing the call.
 #include "data/connection.h"
-#include "data/open_links.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -29,9 +23,8 @@ namespace corvane::test {
 
 class TableLock {
 public:
-    enum class Seat { Listed, OtherProcess };
-    TableLock(const ConnectionParams& params, const QString& lockSql, int holdMs = 6000, Seat seat = Seat::Listed)
-        : m_thread([=, this] { hold(params, lockSql, holdMs, seat); })
+    TableLock(const ConnectionParams& params, const QString& lockSql, int holdMs = 6000)
+        : m_thread([=, this] { hold(params, lockSql, holdMs); })
     {
     }
     ~TableLock() { release(); }
@@ -55,12 +48,10 @@ public:
     }
 
 private:
-    void hold(const ConnectionParams& params, const QString& lockSql, int holdMs, Seat seat)
+    void hold(const ConnectionParams& params, const QString& lockSql, int holdMs)
     {
         {
             ScopedConnection c(params, QStringLiteral("other_seat"));
-            if (seat == Seat::OtherProcess)
-                OpenLinks::remove(c.name());
             QSqlDatabase db = c.db();
             if (!c.isOpen() || !QSqlQuery(db).exec(lockSql)) {
                 m_state = -1;
